@@ -1,0 +1,45 @@
+# Shared by run.sh and test.sh: the packages Lumaroo needs on Debian/Ubuntu and
+# the one configure-and-build step. Sourced, not run.
+
+BUILD_PACKAGES=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libgl-dev
+    qt6-image-formats-plugins   # WebP, TIFF and other album-art formats
+    ca-certificates             # trust store for the news and earthquake services
+    fonts-noto-cjk              # Japanese
+    fonts-noto-core             # ⛶ ⏮ ⏯ ⏭ (Noto Sans Symbols, Symbols 2)
+    fonts-dejavu-core           # ⚙ ❐ ♫
+    fonts-liberation2           # metric twin of Arial
+)
+RUN_PACKAGES=(xvfb xauth imagemagick)
+TEST_PACKAGES=(openssl dbus libbenchmark-dev)
+
+# Installs what is missing from the given packages: as root directly, else
+# through sudo; without either, prints the exact list and stops.
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1; then
+            sudo=(sudo)
+        else
+            echo "Lumaroo needs these packages, and installing them needs root:" >&2
+            echo "    apt-get install ${missing[*]}" >&2
+            exit 1
+        fi
+    fi
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# Configures and builds one preset (default: linux).
+build_preset() {
+    local preset=${1:-linux}
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset" --parallel "$(nproc)"
+}

@@ -1,0 +1,263 @@
+#include "app/dashboard_app.h"
+
+#include "clock/era_date.h"
+#include "platform/appearance.h"
+#include "platform/fonts.h"
+#include "platform/wrap_label.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const ColourPair k_text{QStringLiteral("black"), QStringLiteral("white")};
+const ColourPair k_panel{QStringLiteral("gray90"), QStringLiteral("#1a1a1a")};
+const ColourPair k_transparent = ColourPair::fixed(QStringLiteral("transparent"));
+
+template <class W>
+W *make_widget(QWidget *parent, const char *name)
+{
+    auto *w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+QLabel *make_label(QWidget *parent, const char *name, const QString &text, const QFont &font,
+                   const ColourPair &colour, int wrap_length = 0)
+{
+    QLabel *label = wrap_length > 0 ? new WrapLabel(wrap_length, parent) : new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setText(text);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    Appearance::instance().bind(label, {.text = colour});
+    return label;
+}
+
+// Stacks `widget` below what `column` already holds, centred, with the given
+// padding around it. A positive stretch hands it a share of the spare height.
+void stack(QVBoxLayout *column, QWidget *widget, int above, int below, int left = 0, int right = 0,
+           int stretch = 0)
+{
+    column->addSpacing(above);
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(left, 0, right, 0);
+    row->setSpacing(0);
+    row->addWidget(widget, 0, stretch > 0 ? Qt::Alignment() : Qt::AlignHCenter);
+    column->addLayout(row, stretch);
+    column->addSpacing(below);
+}
+
+QVBoxLayout *column_of(QWidget *frame)
+{
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+// A grid cell with padding around the widget that fills it.
+QLayout *padded(QWidget *widget, int left, int top, int right, int bottom)
+{
+    auto *cell = new QHBoxLayout;
+    cell->setContentsMargins(left, top, right, bottom);
+    cell->addWidget(widget);
+    return cell;
+}
+
+}  // namespace
+
+DashboardApp::DashboardApp(Backends backends, QWidget *parent)
+    : QWidget(parent), backends_(std::move(backends)), scheduler_(Scheduler::create(this))
+{
+    setObjectName(QStringLiteral("DashboardApp"));
+    is_fullscreen = false;
+    config = std::make_shared<SettingsRecord>();
+    RSS_URL = backends_.rss_url;
+    news_data = std::make_shared<NewsData>();
+    current_news_index = 0;
+    last_eq_id = std::make_shared<QJsonValue>(QJsonValue::Undefined);
+    prefectures = prefecture_names();
+
+    setWindowTitle(QStringLiteral("Lumaroo"));
+    resize(1280, 720);
+    Appearance::instance().set_mode(QStringLiteral("dark"));
+    Appearance::instance().bind(this, {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("black")}});
+
+    setup_ui();
+    update_clock();
+    fetch_rss();
+    rotate_news();
+    check_earthquake();
+    update_music_info();
+
+    // Escape is handled in keyPressEvent: key events stop at a window's edge, so
+    // Escape pressed in a settings dialog or an alert never reaches it.
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+DashboardApp::~DashboardApp()
+{
+    scheduler_->close();
+}
+
+void DashboardApp::setup_ui()
+{
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->setColumnStretch(0, 4);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 8);
+    grid->setRowStretch(1, 2);
+
+    // Clock
+    clock_frame = make_widget<QFrame>(this, "clock_frame");
+    Appearance::instance().bind(clock_frame, {.fill = k_transparent});
+    grid->addWidget(clock_frame, 0, 0);
+
+    settings_btn = make_widget<QPushButton>(clock_frame, "settings_btn");
+    fullscreen_btn = make_widget<QPushButton>(clock_frame, "fullscreen_btn");
+    settings_btn->setText(QStringLiteral("⚙"));
+    fullscreen_btn->setText(QStringLiteral("⛶"));
+    for (QPushButton *b : {settings_btn, fullscreen_btn}) {
+        b->setFont(ui_font(FontFace::Arial, 24));
+        b->setFixedSize(40, 40);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        Appearance::instance().bind(b, {.fill = k_transparent, .text = k_text, .flat = true});
+    }
+    connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
+    connect(fullscreen_btn, &QPushButton::clicked, this, [this] { toggle_fullscreen(); });
+    clock_frame->installEventFilter(this);
+
+    auto *clock_column = column_of(clock_frame);
+    date_label = make_label(clock_frame, "date_label", QString(), ui_font(FontFace::Hiragino, 45, true), k_text);
+    stack(clock_column, date_label, 15, 0);
+    time_label = make_label(clock_frame, "time_label", QStringLiteral("00:00:00"),
+                            ui_font(FontFace::Arial, 250, true), k_text);
+    time_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    stack(clock_column, time_label, 0, 0, 0, 0, 1);
+    settings_btn->raise();
+    fullscreen_btn->raise();
+
+    // Now playing
+    music_frame = make_widget<QFrame>(this, "music_frame");
+    Appearance::instance().bind(music_frame, {.fill = k_panel, .corner_radius = 20});
+    grid->addLayout(padded(music_frame, 10, 10, 10, 10), 0, 1);
+    auto *music_column = column_of(music_frame);
+
+    album_art_label = make_label(music_frame, "album_art_label", QStringLiteral("♫"),
+                                 ui_font(FontFace::Arial, 110), ColourPair::fixed(QStringLiteral("#3366ff")));
+    album_art_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    stack(music_column, album_art_label, 20, 10, 10, 10, 1);
+
+    song_label = make_label(music_frame, "song_label", QStringLiteral("No Music"),
+                            ui_font(FontFace::Hiragino, 14, true), k_text, 200);
+    stack(music_column, song_label, 5, 5);
+
+    btn_frame = make_widget<QFrame>(music_frame, "btn_frame");
+    Appearance::instance().bind(btn_frame, {.fill = k_transparent});
+    stack(music_column, btn_frame, 15, 15);
+    auto *buttons = new QHBoxLayout(btn_frame);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(0);
+    const std::array<std::pair<const char *, QString>, 3> media = {{
+        {"prev", QStringLiteral("⏮")},
+        {"play", QStringLiteral("⏯")},
+        {"next", QStringLiteral("⏭")},
+    }};
+    for (std::size_t i = 0; i < media.size(); ++i) {
+        const QString action = QLatin1String(media[i].first);
+        auto *b = make_widget<QPushButton>(btn_frame, "");
+        b->setObjectName(QStringLiteral("music_btn_") + action);
+        b->setText(media[i].second);
+        b->setFont(ui_font(FontFace::Arial, 25));
+        b->setFixedSize(60, 60);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setCursor(Qt::PointingHandCursor);
+        // The theme's own button colour until the album art gives one.
+        Appearance::instance().bind(b, {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
+                                        .text = k_text, .corner_radius = 6, .flat = true});
+        connect(b, &QPushButton::clicked, this, [this, action] { control_music(action); });
+        buttons->addSpacing(5);
+        buttons->addWidget(b);
+        buttons->addSpacing(5);
+        music_btns[i] = b;
+    }
+
+    // News
+    news_frame = make_widget<QFrame>(this, "news_frame");
+    Appearance::instance().bind(news_frame, {.fill = k_panel, .corner_radius = 15});
+    grid->addLayout(padded(news_frame, 10, 0, 10, 10), 1, 0, 1, 2);
+    auto *news_column = column_of(news_frame);
+
+    news_title_label = make_label(news_frame, "news_title_label", QStringLiteral("News Loading..."),
+                                  ui_font(FontFace::Hiragino, 26, true), k_text, 1200);
+    stack(news_column, news_title_label, 15, 2);
+
+    news_summary_label = make_label(news_frame, "news_summary_label", QString(), ui_font(FontFace::Hiragino, 17),
+                                    ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")}, 1150);
+    stack(news_column, news_summary_label, 0, 15, 40, 40);
+    news_column->addStretch(1);
+
+    source_label = make_label(news_frame, "source_label", QStringLiteral("NHKニュース・主要"),
+                              ui_font(FontFace::Hiragino, 12), ColourPair::fixed(QStringLiteral("gray")));
+    source_label->adjustSize();
+    source_label->move(15, 5);
+    source_label->raise();
+}
+
+bool DashboardApp::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == clock_frame && event->type() == QEvent::Resize)
+        place_corner_buttons();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DashboardApp::place_corner_buttons()
+{
+    settings_btn->move(10, 10);
+    fullscreen_btn->move(clock_frame->width() - 10 - fullscreen_btn->width(), 10);
+}
+
+void DashboardApp::toggle_fullscreen(std::optional<bool> force)
+{
+    is_fullscreen = force.value_or(!is_fullscreen);
+    if (is_fullscreen)
+        setWindowState(windowState() | Qt::WindowFullScreen);
+    else
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
+    fullscreen_btn->setText(is_fullscreen ? QStringLiteral("❐") : QStringLiteral("⛶"));
+}
+
+void DashboardApp::update_clock()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    time_label->setText(clock_time_text(now.time()));
+    date_label->setText(era_date_text(now.date()));
+    after(backends_.periods.clock_ms, [this] { update_clock(); });
+}
+
+void DashboardApp::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        toggle_fullscreen(false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DashboardApp::closeEvent(QCloseEvent *event)
+{
+    scheduler_->close();
+    QWidget::closeEvent(event);
+    Q_EMIT window_closed();
+}

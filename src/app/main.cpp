@@ -1,0 +1,26 @@
+#include "app/dashboard_app.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int, char **argv)
+{
+    // The display takes no command line: Qt sees only the program's name.
+    int qt_argc = 1;
+    char *qt_argv[] = {argv[0], nullptr};
+    QApplication app(qt_argc, qt_argv);
+    QApplication::setApplicationName(QStringLiteral("Lumaroo"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMAROO_VERSION));
+
+    DashboardApp window;
+    QObject::connect(&window, &DashboardApp::window_closed, &app, &QCoreApplication::quit);
+    window.show();
+    const int status = QApplication::exec();
+
+    // Workers may still sit in a network wait: end now, without joining them
+    // and without running destructors they could race with.
+    std::fflush(nullptr);
+    std::_Exit(status);
+}

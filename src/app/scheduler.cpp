@@ -1,0 +1,53 @@
+#include "app/scheduler.h"
+
+#include <QMetaObject>
+#include <QTimer>
+
+std::shared_ptr<Scheduler> Scheduler::create(QObject *context)
+{
+    return std::shared_ptr<Scheduler>(new Scheduler(context));
+}
+
+Scheduler::Scheduler(QObject *context) : context_(context) {}
+
+void Scheduler::after(int ms, Action action)
+{
+    std::lock_guard lock(mutex_);
+    if (closed_ || !action)
+        return;
+    // Posting under the lock: close() takes the same lock on the context's thread
+    // before the context is destroyed, so the context is alive while we post.
+    // Events still queued when it dies are discarded with it.
+    QMetaObject::invokeMethod(
+        context_,
+        [self = shared_from_this(), ms, action = std::move(action)]() mutable {
+            self->arm(ms, std::move(action));
+        },
+        Qt::QueuedConnection);
+}
+
+void Scheduler::arm(int ms, Action action)
+{
+    if (is_closed())
+        return;
+    if (ms <= 0) {
+        action();
+        return;
+    }
+    QTimer::singleShot(ms, context_, [self = shared_from_this(), action = std::move(action)] {
+        if (!self->is_closed())
+            action();
+    });
+}
+
+void Scheduler::close()
+{
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+}
+
+bool Scheduler::is_closed() const
+{
+    std::lock_guard lock(mutex_);
+    return closed_;
+}

@@ -1,0 +1,3 @@
+#include "app/dashboard_app.h"
+
+void DashboardApp::open_settings() {}

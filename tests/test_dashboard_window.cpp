@@ -1,0 +1,256 @@
+#include "app/dashboard_app.h"
+#include "clock/era_date.h"
+#include "platform/appearance.h"
+#include "support/offline_backends.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <thread>
+
+class TestDashboardWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void initial_state();
+    void initial_texts_data();
+    void initial_texts();
+    void colours_data();
+    void colours();
+    void corner_buttons_stay_in_corners();
+    void clock_ticks();
+    void fullscreen_data();
+    void fullscreen();
+    void escape_only_on_main_window();
+    void after_dropped_once_window_closed();
+
+private:
+    std::unique_ptr<DashboardApp> app_;
+};
+
+void TestDashboardWindow::init()
+{
+    app_ = std::make_unique<DashboardApp>(offline_backends());
+}
+
+void TestDashboardWindow::cleanup()
+{
+    app_.reset();
+    Appearance::instance().set_mode(QStringLiteral("dark"));
+}
+
+void TestDashboardWindow::initial_state()
+{
+    QCOMPARE(app_->windowTitle(), QStringLiteral("Lumaroo"));
+    QCOMPARE(app_->size(), QSize(1280, 720));
+    QCOMPARE(Appearance::instance().mode(), QStringLiteral("dark"));
+    QVERIFY(!app_->is_fullscreen);
+    QCOMPARE(app_->config->eq_enabled(), true);
+    QCOMPARE(app_->config->area().my_area, QStringLiteral("東京都"));
+    QCOMPARE(app_->config->area().min_intensity, 3);
+    QCOMPARE(app_->RSS_URL, offline_backends().rss_url);
+    QVERIFY(app_->news_data->load()->empty());
+    QCOMPARE(app_->current_news_index, 0);
+    QCOMPARE(app_->last_eq_id->type(), QJsonValue::Undefined);
+    QCOMPARE(app_->prefectures.size(), 47);
+    QCOMPARE(app_->prefectures.at(0), QStringLiteral("北海道"));
+    QCOMPARE(app_->prefectures.at(12), QStringLiteral("東京都"));
+    QCOMPARE(app_->prefectures.at(46), QStringLiteral("沖縄県"));
+    QCOMPARE(default_backends().rss_url, QStringLiteral("https://www.nhk.or.jp/rss/news/cat0.xml"));
+}
+
+void TestDashboardWindow::initial_texts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<int>("pixel_size");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("settings") << QStringLiteral("settings_btn") << QStringLiteral("⚙") << QStringLiteral("clock_frame") << 24 << false;
+    QTest::newRow("fullscreen") << QStringLiteral("fullscreen_btn") << QStringLiteral("⛶") << QStringLiteral("clock_frame") << 24 << false;
+    QTest::newRow("time") << QStringLiteral("time_label") << QStringLiteral("00:00:00") << QStringLiteral("clock_frame") << 250 << true;
+    QTest::newRow("album art") << QStringLiteral("album_art_label") << QStringLiteral("♫") << QStringLiteral("music_frame") << 110 << false;
+    QTest::newRow("song") << QStringLiteral("song_label") << QStringLiteral("No Music") << QStringLiteral("music_frame") << 14 << true;
+    QTest::newRow("prev") << QStringLiteral("music_btn_prev") << QStringLiteral("⏮") << QStringLiteral("btn_frame") << 25 << false;
+    QTest::newRow("play") << QStringLiteral("music_btn_play") << QStringLiteral("⏯") << QStringLiteral("btn_frame") << 25 << false;
+    QTest::newRow("next") << QStringLiteral("music_btn_next") << QStringLiteral("⏭") << QStringLiteral("btn_frame") << 25 << false;
+    QTest::newRow("news title") << QStringLiteral("news_title_label") << QStringLiteral("News Loading...") << QStringLiteral("news_frame") << 26 << true;
+    QTest::newRow("news summary") << QStringLiteral("news_summary_label") << QStringLiteral("") << QStringLiteral("news_frame") << 17 << false;
+    QTest::newRow("source") << QStringLiteral("source_label") << QStringLiteral("NHKニュース・主要") << QStringLiteral("news_frame") << 12 << false;
+}
+
+void TestDashboardWindow::initial_texts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, parent);
+    QFETCH(int, pixel_size);
+    QFETCH(bool, bold);
+    // Built with a fresh window whose first clock tick has not been replaced yet
+    // by the time label: compare the time label before the constructor's tick.
+    auto *w = app_->findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(w->font().pixelSize(), pixel_size);
+    QCOMPARE(w->font().bold(), bold);
+    if (name == QLatin1String("time_label"))
+        return;  // the constructor's first tick already replaced it
+    if (auto *label = qobject_cast<QLabel *>(w))
+        QCOMPARE(label->text(), text);
+    else
+        QCOMPARE(qobject_cast<QPushButton *>(w)->text(), text);
+}
+
+void TestDashboardWindow::colours_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("text");
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        const bool light = mode == QLatin1String("light");
+        const QString fg = light ? QStringLiteral("#000000") : QStringLiteral("#ffffff");
+        const QString panel = light ? QStringLiteral("#e5e5e5") : QStringLiteral("#1a1a1a");
+        const QString none;
+        const QString clear = QStringLiteral("transparent");
+        const auto row = [&](const char *name, const QString &fill, const QString &text) {
+            QTest::addRow("%s %s", qPrintable(mode), name) << mode << QString::fromLatin1(name) << fill << text;
+        };
+        row("DashboardApp", light ? QStringLiteral("#ffffff") : QStringLiteral("#000000"), none);
+        row("clock_frame", clear, none);
+        row("settings_btn", clear, fg);
+        row("fullscreen_btn", clear, fg);
+        row("date_label", none, fg);
+        row("time_label", none, fg);
+        row("music_frame", panel, none);
+        row("album_art_label", none, QStringLiteral("#3366ff"));
+        row("song_label", none, fg);
+        row("btn_frame", clear, none);
+        row("music_btn_play", light ? QStringLiteral("#3a7ebf") : QStringLiteral("#1f538d"), fg);
+        row("news_frame", panel, none);
+        row("news_title_label", none, fg);
+        row("news_summary_label", none, light ? QStringLiteral("#666666") : QStringLiteral("#b3b3b3"));
+        row("source_label", none, QStringLiteral("#808080"));
+    }
+}
+
+void TestDashboardWindow::colours()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, name);
+    QFETCH(QString, fill);
+    QFETCH(QString, text);
+    Appearance::instance().set_mode(mode);
+    auto *w = app_->objectName() == name ? app_.get() : app_->findChild<QWidget *>(name);
+    QVERIFY(w);
+    const auto colours = Appearance::instance().colours_of(w);
+    QVERIFY(colours);
+    QCOMPARE(colours->fill ? Appearance::instance().current(*colours->fill) : QString(), fill);
+    QCOMPARE(colours->text ? Appearance::instance().current(*colours->text) : QString(), text);
+    // The style sheet in force says the same.
+    if (!text.isEmpty())
+        QVERIFY2(w->styleSheet().contains(QStringLiteral("color: ") + text), qPrintable(w->styleSheet()));
+    if (!fill.isEmpty())
+        QVERIFY2(w->styleSheet().contains(QStringLiteral("background-color: ") + fill), qPrintable(w->styleSheet()));
+}
+
+void TestDashboardWindow::corner_buttons_stay_in_corners()
+{
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    for (int width : {1280, 900}) {
+        app_->resize(width, 720);
+        QTRY_COMPARE(app_->fullscreen_btn->geometry().right() + 1, app_->clock_frame->width() - 10);
+        QCOMPARE(app_->fullscreen_btn->y(), 10);
+        QCOMPARE(app_->settings_btn->pos(), QPoint(10, 10));
+        QCOMPARE(app_->settings_btn->width(), 40);
+    }
+    // The clock takes the wide left part, the now-playing panel the narrow right.
+    app_->resize(1280, 720);
+    QTRY_VERIFY(app_->clock_frame->width() > 3 * app_->music_frame->width());
+    QVERIFY(app_->clock_frame->height() > 3 * app_->news_frame->height());
+    QCOMPARE(app_->news_frame->geometry().left(), 10);
+    QCOMPARE(app_->news_frame->width(), 1260);
+    QCOMPARE(app_->source_label->pos(), QPoint(15, 5));
+}
+
+void TestDashboardWindow::clock_ticks()
+{
+    const QDate today = QDate::currentDate();
+    const QString date = app_->date_label->text();
+    QVERIFY(date == era_date_text(today) || date == era_date_text(today.addDays(-1)));
+    const QString first = app_->time_label->text();
+    QCOMPARE(QTime::fromString(first, QStringLiteral("HH:mm:ss")).isValid(), true);
+    QTRY_VERIFY_WITH_TIMEOUT(app_->time_label->text() != first, 2500);
+}
+
+void TestDashboardWindow::fullscreen_data()
+{
+    QTest::addColumn<QList<int>>("presses");  // -1 absent, 0 false, 1 true
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("one toggle") << QList<int>{-1} << true;
+    QTest::newRow("two toggles") << QList<int>{-1, -1} << false;
+    QTest::newRow("force true twice") << QList<int>{1, 1} << true;
+    QTest::newRow("force false when windowed") << QList<int>{0} << false;
+    QTest::newRow("toggle then force false") << QList<int>{-1, 0} << false;
+    QTest::newRow("force true then toggle") << QList<int>{1, -1} << false;
+}
+
+void TestDashboardWindow::fullscreen()
+{
+    QFETCH(QList<int>, presses);
+    QFETCH(bool, expected);
+    app_->show();
+    for (int p : presses)
+        app_->toggle_fullscreen(p < 0 ? std::nullopt : std::optional<bool>(p == 1));
+    QCOMPARE(app_->is_fullscreen, expected);
+    QCOMPARE(app_->isFullScreen(), expected);
+    QCOMPARE(app_->fullscreen_btn->text(), expected ? QStringLiteral("❐") : QStringLiteral("⛶"));
+}
+
+void TestDashboardWindow::escape_only_on_main_window()
+{
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+    QTest::mouseClick(app_->fullscreen_btn, Qt::LeftButton);
+    QVERIFY(app_->is_fullscreen);
+
+    // Escape in another top-level window of the program leaves full screen alone.
+    QWidget other(app_.get(), Qt::Window);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_Escape);
+    QVERIFY(app_->is_fullscreen);
+    other.close();
+
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+    QTest::keyClick(app_.get(), Qt::Key_Escape);
+    QVERIFY(!app_->is_fullscreen);
+    QCOMPARE(app_->fullscreen_btn->text(), QStringLiteral("⛶"));
+    QTest::keyClick(app_.get(), Qt::Key_Escape);  // windowed: stays windowed
+    QVERIFY(!app_->is_fullscreen);
+    QVERIFY(!app_->isFullScreen());
+}
+
+void TestDashboardWindow::after_dropped_once_window_closed()
+{
+    auto scheduler = app_->scheduler();
+    bool ran = false;
+    app_->show();
+    app_->close();
+    scheduler->after(0, [&] { ran = true; });
+    app_.reset();
+    std::thread late([scheduler, &ran] { scheduler->after(0, [&ran] { ran = true; }); });
+    late.join();
+    QTest::qWait(30);
+    QVERIFY(!ran);
+}
+
+QTEST_MAIN(TestDashboardWindow)
+#include "test_dashboard_window.moc"

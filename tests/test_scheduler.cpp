@@ -1,0 +1,113 @@
+#include "app/scheduler.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class TestScheduler : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void runs_on_context_thread();
+    void zero_delay_runs_before_later_positive_delay();
+    void respects_delay();
+    void many_workers_at_once();
+    void dropped_after_close();
+    void dropped_after_context_destroyed();
+};
+
+void TestScheduler::runs_on_context_thread()
+{
+    QObject context;
+    auto scheduler = Scheduler::create(&context);
+    std::atomic<QThread *> ran_on{nullptr};
+    std::thread worker([&] { scheduler->after(0, [&] { ran_on = QThread::currentThread(); }); });
+    worker.join();
+    QTRY_COMPARE(ran_on.load(), QThread::currentThread());
+}
+
+void TestScheduler::zero_delay_runs_before_later_positive_delay()
+{
+    QObject context;
+    auto scheduler = Scheduler::create(&context);
+    std::vector<int> order;
+    const auto register_pair = [&] {
+        scheduler->after(0, [&] { order.push_back(1); });
+        scheduler->after(1, [&] { order.push_back(2); });
+    };
+    std::thread worker(register_pair);
+    worker.join();
+    QTRY_COMPARE(order, (std::vector<int>{1, 2}));
+
+    order.clear();
+    register_pair();  // from the UI thread itself
+    QCOMPARE(order, std::vector<int>{});  // never synchronously
+    QTRY_COMPARE(order, (std::vector<int>{1, 2}));
+}
+
+void TestScheduler::respects_delay()
+{
+    QObject context;
+    auto scheduler = Scheduler::create(&context);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 ran_after = -1;
+    scheduler->after(150, [&] { ran_after = clock.elapsed(); });
+    QCoreApplication::processEvents();
+    QCOMPARE(ran_after, qint64(-1));
+    QTRY_VERIFY(ran_after >= 0);
+    QVERIFY2(ran_after >= 145, qPrintable(QString::number(ran_after)));
+}
+
+void TestScheduler::many_workers_at_once()
+{
+    QObject context;
+    auto scheduler = Scheduler::create(&context);
+    std::atomic<int> count{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < 8; ++t)
+        workers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i)
+                scheduler->after(i % 3, [&] { ++count; });
+        });
+    for (auto &w : workers)
+        w.join();
+    QTRY_COMPARE(count.load(), 1600);
+}
+
+void TestScheduler::dropped_after_close()
+{
+    QObject context;
+    auto scheduler = Scheduler::create(&context);
+    int ran = 0;
+    scheduler->after(0, [&] { ++ran; });
+    scheduler->after(20, [&] { ++ran; });
+    scheduler->close();
+    scheduler->after(0, [&] { ++ran; });
+    QTest::qWait(60);
+    QCOMPARE(ran, 0);
+}
+
+void TestScheduler::dropped_after_context_destroyed()
+{
+    // A worker that finishes after the window is gone keeps only the scheduler.
+    std::shared_ptr<Scheduler> scheduler;
+    std::atomic<bool> ran{false};
+    {
+        auto context = std::make_unique<QObject>();
+        scheduler = Scheduler::create(context.get());
+        scheduler->after(10, [&] { ran = true; });
+        scheduler->close();
+    }
+    std::thread late([&] { scheduler->after(0, [&] { ran = true; }); });
+    late.join();
+    QTest::qWait(40);
+    QVERIFY(!ran);
+}
+
+QTEST_GUILESS_MAIN(TestScheduler)
+#include "test_scheduler.moc"
