@@ -1,13 +1,18 @@
 #pragma once
 
 #include "app/backends.h"
+#include "platform/media_keys.h"
+#include "platform/media_session.h"
 
 // Backends that reach nothing outside the test: the services point at a closed
-// port on this machine, so every poll fails at once and the chains keep going.
+// port on this machine, so every poll fails at once and the chains keep going,
+// and no media player of the developer's session is read or pressed.
 inline Backends offline_backends()
 {
     Backends b = default_backends();
     b.rss_url = QStringLiteral("https://127.0.0.1:9/rss/news/cat0.xml");
     b.quake_url = QStringLiteral("https://127.0.0.1:9/v2/jma/quake?limit=1");
+    b.media_session = make_null_media_session();
+    b.media_keys = make_null_media_keys();
     return b;
 }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QUrl>
+
+// What one GET brought back. A reply that is not ok() carries no body.
+struct HttpsReply {
+    enum class Error {
+        None,
+        Connect,           // refused, unreachable, closed before a full reply
+        Timeout,           // the whole exchange took longer than allowed
+        Tls,               // certificate not trusted or handshake failed
+        TooLarge,          // body over the cap
+        BadRedirect,       // redirect to anything but https, or without a target
+        TooManyRedirects,
+        Other,
+    };
+    Error error = Error::Other;
+    int status = 0;  // HTTP status of the last response
+    QByteArray body;
+
+    bool ok() const { return error == Error::None; }
+};
+
+// Blocking HTTPS GET for worker threads: certificate verification always on,
+// redirects followed only from https to https, a Lumaroo User-Agent. Safe to
+// call from several threads at once; each call makes its own connection.
+class HttpsClient {
+public:
+    // extra_ca: certificates trusted on top of the system's store (a test's own
+    // CA). There is deliberately no way to switch verification off.
+    explicit HttpsClient(QList<QSslCertificate> extra_ca = {});
+
+    // The whole exchange, redirects included, is bounded by timeout_ms; a body
+    // longer than max_body bytes fails without being kept in memory.
+    HttpsReply get(const QUrl &url, int timeout_ms, qint64 max_body, int max_redirects = 5) const;
+
+private:
+    QList<QSslCertificate> extra_ca_;
+};
