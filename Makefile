@@ -1,0 +1,22 @@
+# Developer shortcuts. ./run.sh and ./test.sh do not need make.
+PRESET ?= linux
+
+.PHONY: all build test run clean format
+
+all: build
+
+build:
+	cmake --preset $(PRESET)
+	cmake --build --preset $(PRESET) --parallel
+
+test:
+	./test.sh
+
+run:
+	./run.sh
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build
