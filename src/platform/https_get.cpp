@@ -9,6 +9,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -79,6 +80,11 @@ HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request,
     bool stopped_at_headers = false;
     QByteArray body;
 
+    // Appends what has arrived; false once the body is over the cap.
+    auto take_available = [&] {
+        body += reply->read(std::min(reply->bytesAvailable(), max_body + 1 - body.size()));
+        return body.size() <= max_body;
+    };
     auto stop = [&] {
         reply->disconnect(&loop);
         reply->abort();
@@ -112,8 +118,7 @@ HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request,
         // Never take more than one byte past the cap: that byte is enough to know it is over.
         // Bytes counted here are after Qt's gzip/deflate decoding.
         while (reply->bytesAvailable() > 0) {
-            body += reply->read(max_body + 1 - body.size());
-            if (body.size() > max_body) {
+            if (!take_available()) {
                 too_large = true;
                 stop();
                 return;
@@ -122,7 +127,7 @@ HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request,
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
-    timer.start(std::max<qint64>(0, deadline.remainingTime()));
+    timer.start(int(std::max<qint64>(0, deadline.remainingTime())));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
@@ -142,12 +147,9 @@ HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request,
         out.reply.error = HttpsReply::Error::None;
         return out;
     }
-    if (reply->bytesAvailable() > 0) {
-        body += reply->read(max_body + 1 - body.size());
-        if (body.size() > max_body) {
-            out.reply.error = HttpsReply::Error::TooLarge;
-            return out;
-        }
+    if (reply->bytesAvailable() > 0 && !take_available()) {
+        out.reply.error = HttpsReply::Error::TooLarge;
+        return out;
     }
     const QNetworkReply::NetworkError e = reply->error();
     if (e == QNetworkReply::NoError || (is_http_status_error(e) && out.reply.status >= 400)) {
@@ -171,6 +173,7 @@ HttpsReply HttpsClient::get(const QUrl &url, int timeout_ms, qint64 max_body, in
         return result;
     }
     const QDeadlineTimer deadline(std::max(0, timeout_ms));
+    max_body = std::min(max_body, std::numeric_limits<qint64>::max() - 1);  // room for the one byte past it
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
