@@ -46,14 +46,14 @@ QString fold_white_space(const QString &text)
 bool breaks_text(const QString &tag)
 {
     static const std::array<QLatin1StringView, 24> names = {
-        QLatin1StringView("address"), QLatin1StringView("article"),    QLatin1StringView("aside"),
+        QLatin1StringView("address"),    QLatin1StringView("article"), QLatin1StringView("aside"),
         QLatin1StringView("blockquote"), QLatin1StringView("br"),      QLatin1StringView("dd"),
-        QLatin1StringView("div"),     QLatin1StringView("dl"),         QLatin1StringView("dt"),
+        QLatin1StringView("div"),        QLatin1StringView("dl"),      QLatin1StringView("dt"),
         QLatin1StringView("figcaption"), QLatin1StringView("footer"),  QLatin1StringView("h1"),
-        QLatin1StringView("h2"),      QLatin1StringView("h3"),         QLatin1StringView("h4"),
-        QLatin1StringView("h5"),      QLatin1StringView("h6"),         QLatin1StringView("header"),
-        QLatin1StringView("hr"),      QLatin1StringView("li"),         QLatin1StringView("p"),
-        QLatin1StringView("table"),   QLatin1StringView("td"),         QLatin1StringView("tr"),
+        QLatin1StringView("h2"),         QLatin1StringView("h3"),      QLatin1StringView("h4"),
+        QLatin1StringView("h5"),         QLatin1StringView("h6"),      QLatin1StringView("header"),
+        QLatin1StringView("hr"),         QLatin1StringView("li"),      QLatin1StringView("p"),
+        QLatin1StringView("table"),      QLatin1StringView("td"),      QLatin1StringView("tr"),
     };
     for (QLatin1StringView name : names) {
         if (tag == name)
@@ -67,18 +67,18 @@ const QHash<QString, char16_t> &named_entities()
     // The entities that turn up in feed descriptions; any other name is left as
     // written, which is what a reader would see in a browser for a typo too.
     static const QHash<QString, char16_t> table = {
-        {QStringLiteral("amp"), u'&'},      {QStringLiteral("lt"), u'<'},
-        {QStringLiteral("gt"), u'>'},       {QStringLiteral("quot"), u'"'},
-        {QStringLiteral("apos"), u'\''},    {QStringLiteral("nbsp"), u'\u00a0'},
-        {QStringLiteral("copy"), u'\u00a9'}, {QStringLiteral("reg"), u'\u00ae'},
-        {QStringLiteral("trade"), u'\u2122'}, {QStringLiteral("hellip"), u'\u2026'},
-        {QStringLiteral("mdash"), u'\u2014'}, {QStringLiteral("ndash"), u'\u2013'},
-        {QStringLiteral("lsquo"), u'\u2018'}, {QStringLiteral("rsquo"), u'\u2019'},
-        {QStringLiteral("ldquo"), u'\u201c'}, {QStringLiteral("rdquo"), u'\u201d'},
-        {QStringLiteral("laquo"), u'\u00ab'}, {QStringLiteral("raquo"), u'\u00bb'},
+        {QStringLiteral("amp"), u'&'},         {QStringLiteral("lt"), u'<'},
+        {QStringLiteral("gt"), u'>'},          {QStringLiteral("quot"), u'"'},
+        {QStringLiteral("apos"), u'\''},       {QStringLiteral("nbsp"), u'\u00a0'},
+        {QStringLiteral("copy"), u'\u00a9'},   {QStringLiteral("reg"), u'\u00ae'},
+        {QStringLiteral("trade"), u'\u2122'},  {QStringLiteral("hellip"), u'\u2026'},
+        {QStringLiteral("mdash"), u'\u2014'},  {QStringLiteral("ndash"), u'\u2013'},
+        {QStringLiteral("lsquo"), u'\u2018'},  {QStringLiteral("rsquo"), u'\u2019'},
+        {QStringLiteral("ldquo"), u'\u201c'},  {QStringLiteral("rdquo"), u'\u201d'},
+        {QStringLiteral("laquo"), u'\u00ab'},  {QStringLiteral("raquo"), u'\u00bb'},
         {QStringLiteral("middot"), u'\u00b7'}, {QStringLiteral("bull"), u'\u2022'},
-        {QStringLiteral("times"), u'\u00d7'}, {QStringLiteral("divide"), u'\u00f7'},
-        {QStringLiteral("yen"), u'\u00a5'},  {QStringLiteral("deg"), u'\u00b0'},
+        {QStringLiteral("times"), u'\u00d7'},  {QStringLiteral("divide"), u'\u00f7'},
+        {QStringLiteral("yen"), u'\u00a5'},    {QStringLiteral("deg"), u'\u00b0'},
     };
     return table;
 }

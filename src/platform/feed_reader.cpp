@@ -91,8 +91,8 @@ bool read_prolog(QXmlStreamReader &xml, const QByteArray &bytes, Error &error)
                 xml.addData(bytes.sliced(k_max_prolog_bytes));
             return true;
         case QXmlStreamReader::Invalid:
-            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError
-                && bytes.size() > k_max_prolog_bytes)
+            if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError &&
+                bytes.size() > k_max_prolog_bytes)
                 error = Error::UnsafeProlog;
             else
                 error = Error::NotWellFormed;

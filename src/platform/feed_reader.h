@@ -15,11 +15,11 @@ struct FeedItem {
 struct FeedReadResult {
     enum class Error {
         None,
-        NotWellFormed,    // XML error, truncated document, unresolvable entity
-        UnsafeProlog,     // a DTD declaring entities, or over 8 KiB before the root element
-        NotRss,           // root is not <rss> holding a <channel> (Atom, HTML, ...)
-        NoItems,          // a well-formed feed without a single item
-        MissingField,     // some item lacks its title or its description
+        NotWellFormed,  // XML error, truncated document, unresolvable entity
+        UnsafeProlog,   // a DTD declaring entities, or over 8 KiB before the root element
+        NotRss,         // root is not <rss> holding a <channel> (Atom, HTML, ...)
+        NoItems,        // a well-formed feed without a single item
+        MissingField,   // some item lacks its title or its description
     };
     Error error = Error::NotWellFormed;
     std::vector<FeedItem> items;  // document order; empty unless ok()
