@@ -183,6 +183,8 @@ void TestNewsFeed::plain_text_data()
         << QStringLiteral("政府は 会見を 開きます。");
     QTest::newRow("full-width space kept")
         << QStringLiteral("首相\u3000会見") << QStringLiteral("首相\u3000会見");
+    QTest::newRow("a megabyte of tags never closed")
+        << QStringLiteral("<a").repeated(500'000) << QStringLiteral("<a").repeated(500'000);
     QTest::newRow("empty after markup") << QStringLiteral("<img src=\"x.jpg\"> <br/>") << QString();
 }
 

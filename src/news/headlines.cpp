@@ -149,6 +149,9 @@ QString plain_text_from_html(const QString &html)
     QString out;
     out.reserve(html.size());
     const qsizetype n = html.size();
+    // Past the last '>' no tag can close: knowing that keeps a long run of
+    // stray '<' from searching to the end over and over.
+    const qsizetype last_close = html.lastIndexOf(u'>');
     qsizetype i = 0;
     while (i < n) {
         const QChar c = html[i];
@@ -177,7 +180,7 @@ QString plain_text_from_html(const QString &html)
             ++i;
             continue;
         }
-        const qsizetype end = html.indexOf(u'>', i + 1);
+        const qsizetype end = i < last_close ? html.indexOf(u'>', i + 1) : -1;
         if (end < 0) {
             // Never closed: more likely text with a stray "<" than a tag.
             out += c;
