@@ -13,7 +13,7 @@
 
 namespace {
 
-// The feed is about 100 kB; the cap only stops a hostile or broken server.
+// The feed is a few kilobytes; the cap only stops a hostile or broken server.
 constexpr qint64 k_max_feed_bytes = 8 * 1024 * 1024;
 constexpr int k_fetch_timeout_ms = 15'000;
 // The old feed address answers with a redirect to the live one.
