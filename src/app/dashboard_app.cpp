@@ -206,6 +206,9 @@ void DashboardApp::setup_ui()
     news_summary_label = make_label(news_frame, "news_summary_label", QString(), ui_font(FontFace::Hiragino, 17),
                                     ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")}, 1150);
     stack(news_column, news_summary_label, 0, 15, 40, 40);
+    // Feed texts are shown as written, never read as markup.
+    news_title_label->setTextFormat(Qt::PlainText);
+    news_summary_label->setTextFormat(Qt::PlainText);
     news_column->addStretch(1);
 
     source_label = make_label(news_frame, "source_label", QStringLiteral("NHKニュース・主要"),

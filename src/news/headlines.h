@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+using Headline = std::pair<QString, QString>;  // (title, summary), as shown
+
+// The headlines of an RSS document, one per item in document order, or nothing
+// when the document is refused as a whole (not a feed, no items, an item without
+// title or description). Titles go through tidy_title, descriptions through
+// plain_text_from_html.
+std::optional<std::vector<Headline>> headlines_from_feed(const QByteArray &rss);
+
+// A description may carry HTML: tags are dropped (block-level ones leave a space,
+// script and style lose their content too), entities are decoded, runs of white
+// space become one space and the ends are trimmed. Only ASCII white space counts,
+// as in HTML: a no-break space or a full-width space (U+3000) is kept.
+QString plain_text_from_html(const QString &html);
+
+// Titles are plain text: only runs of ASCII white space (line breaks included)
+// are folded to one space and the ends trimmed.
+QString tidy_title(const QString &title);
+
+// Which headline the rotation shows next, and the index after it. The index is
+// reduced modulo the current length before use, so it stays valid when a
+// shorter list replaces a longer one. Nothing for an empty list.
+struct RotationStep {
+    std::size_t shown;
+    int next_index;
+};
+std::optional<RotationStep> rotation_step(int current_index, std::size_t count);

@@ -1,0 +1,268 @@
+#include "news/headlines.h"
+#include "news/line_fit.h"
+#include "platform/feed_reader.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QTest>
+
+using Error = FeedReadResult::Error;
+Q_DECLARE_METATYPE(FeedReadResult::Error)
+
+namespace {
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/rss/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", name);
+    return file.readAll();
+}
+
+QByteArray feed_with_one_item(const QByteArray &prolog, const QByteArray &title)
+{
+    return prolog + "<rss version=\"2.0\"><channel><item><title>" + title +
+           "</title><description>d</description></item></channel></rss>\n";
+}
+
+}  // namespace
+
+class TestNewsFeed : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void read_rss_data();
+    void read_rss();
+    void plain_text_data();
+    void plain_text();
+    void tidy_titles_data();
+    void tidy_titles();
+    void headlines_are_shown_text();
+    void fit_to_lines_data();
+    void fit_to_lines();
+};
+
+void TestNewsFeed::read_rss_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<Error>("error");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("first_title");
+    QTest::addColumn<QString>("first_description");
+    QTest::addColumn<QString>("last_title");
+
+    QTest::newRow("NHK main news, in document order")
+        << fixture("nhk-cat0.xml") << Error::None << 6
+        << QStringLiteral("気象庁 “線状降水帯”予測情報の運用を見直しへ")
+        << QStringLiteral("気象庁は、大雨の危険度が急激に高まる「線状降水帯」の予測情報について、"
+                          "来年の出水期から運用を見直す方針を明らかにしました。")
+        << QStringLiteral("プロ野球 セ・リーグ 優勝チームが決定 ２年ぶり");
+    QTest::newRow("CDATA and character references resolved")
+        << fixture("cdata-and-references.xml") << Error::None << 2
+        << QStringLiteral("円相場 <1ドル=150円> & 株価")
+        << QStringLiteral("東京の天気 <晴れ> & \"最高\" '30'度") << QStringLiteral("前半と後半");
+    QTest::newRow("HTML in a description is left to the caller")
+        << fixture("html-description.xml") << Error::None << 3 << QStringLiteral("  記者会見\n  午後に  ")
+        << QStringLiteral("<p>政府は<b>午後</b>、\n  会見を開きます。<br/>詳しくは&nbsp;"
+                          "<a href=\"https://example.org/?a=1&amp;b=2\">こちら</a></p>")
+        << QStringLiteral("記号");
+    QTest::newRow("encoding from the XML declaration: Shift_JIS")
+        << fixture("shift-jis.xml") << Error::None << 1 << QStringLiteral("台風１５号 関東に接近")
+        << QStringLiteral("台風１５号は、あす未明にも関東地方に接近する見込みです。")
+        << QStringLiteral("台風１５号 関東に接近");
+    QTest::newRow("ISO-8859-1 with a DTD that declares no entities")
+        << fixture("rss-091-doctype.xml") << Error::None << 1 << QStringLiteral("Café reopens")
+        << QStringLiteral("The café on the corner reopens.") << QStringLiteral("Café reopens");
+    QTest::newRow("an item without a description refuses the whole list")
+        << fixture("missing-description.xml") << Error::MissingField << 0 << QString() << QString()
+        << QString();
+    QTest::newRow("an item without a title refuses the whole list")
+        << fixture("missing-title.xml") << Error::MissingField << 0 << QString() << QString() << QString();
+    QTest::newRow("empty channel") << fixture("empty-channel.xml") << Error::NoItems << 0 << QString()
+                                   << QString() << QString();
+    QTest::newRow("Atom feed") << fixture("atom.xml") << Error::NotRss << 0 << QString() << QString()
+                               << QString();
+    QTest::newRow("HTML page") << fixture("html-page.html") << Error::NotRss << 0 << QString() << QString()
+                               << QString();
+    QTest::newRow("well-formed XHTML page") << QByteArray("<html><body><p>moved</p></body></html>")
+                                            << Error::NotRss << 0 << QString() << QString() << QString();
+    QTest::newRow("rss without a channel")
+        << QByteArray("<rss version=\"2.0\"><item><title>t</title><description>d</description></item></rss>")
+        << Error::NotRss << 0 << QString() << QString() << QString();
+    QTest::newRow("truncated mid-item")
+        << fixture("truncated.xml") << Error::NotWellFormed << 0 << QString() << QString() << QString();
+    QTest::newRow("garbage after the root element")
+        << fixture("nhk-cat0.xml") + "<rss>" << Error::NotWellFormed << 0 << QString() << QString()
+        << QString();
+    QTest::newRow("empty body") << QByteArray() << Error::NotWellFormed << 0 << QString() << QString()
+                                << QString();
+    {
+        QByteArray item =
+            "<item><title>t</title><description>" + QByteArray(1000, 'd') + "</description></item>";
+        QByteArray long_feed = fixture("nhk-cat0.xml");
+        long_feed.replace("</channel>", item.repeated(100) + "</channel>");
+        QTest::newRow("a feed longer than the prolog bound")
+            << long_feed << Error::None << 106
+            << QStringLiteral("気象庁 “線状降水帯”予測情報の運用を見直しへ")
+            << QStringLiteral("気象庁は、大雨の危険度が急激に高まる「線状降水帯」の予測情報について、"
+                              "来年の出水期から運用を見直す方針を明らかにしました。")
+            << QStringLiteral("t");
+    }
+    QTest::newRow("more than 8 KiB before the root element")
+        << feed_with_one_item("<!--" + QByteArray(9000, '-').replace("--", "- ") + "-->", "t")
+        << Error::UnsafeProlog << 0 << QString() << QString() << QString();
+    QTest::newRow("billion laughs") << fixture("billion-laughs.xml") << Error::UnsafeProlog << 0 << QString()
+                                    << QString() << QString();
+    QTest::newRow("external entity never loaded")
+        << fixture("external-entity.xml") << Error::UnsafeProlog << 0 << QString() << QString() << QString();
+    // One entity under Qt's per-entity limit, referenced a million times, would
+    // still expand to gigabytes.
+    QTest::newRow("one big entity referenced many times")
+        << feed_with_one_item("<!DOCTYPE rss [<!ENTITY a \"" + QByteArray(4000, 'x') + "\">]>",
+                              QByteArray("&a;").repeated(1'000'000))
+        << Error::UnsafeProlog << 0 << QString() << QString() << QString();
+    // Parameter entities re-declaring a big entity over and over: Qt would keep
+    // every declaration before reporting the DTD at all.
+    QTest::newRow("parameter entities beyond the prolog bound")
+        << feed_with_one_item("<!DOCTYPE rss [<!ENTITY % p \"<!ENTITY x '" + QByteArray(2000, 'y') + "'>\">" +
+                                  QByteArray("%p;").repeated(50'000) + "]>",
+                              "t")
+        << Error::UnsafeProlog << 0 << QString() << QString() << QString();
+    QTest::newRow("undeclared entity") << feed_with_one_item("", "&nbsp;") << Error::NotWellFormed << 0
+                                       << QString() << QString() << QString();
+}
+
+void TestNewsFeed::read_rss()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(Error, error);
+    QFETCH(int, count);
+
+    const FeedReadResult result = read_rss_items(document);
+    QCOMPARE(result.error, error);
+    QCOMPARE(int(result.items.size()), count);
+    if (count > 0) {
+        QTEST(result.items.front().title, "first_title");
+        QTEST(result.items.front().description, "first_description");
+        QTEST(result.items.back().title, "last_title");
+    }
+}
+
+void TestNewsFeed::plain_text_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain text unchanged")
+        << QStringLiteral("経済団体の審査会は答申をまとめました。▽理事会は30日午後に協議します。")
+        << QStringLiteral("経済団体の審査会は答申をまとめました。▽理事会は30日午後に協議します。");
+    QTest::newRow("inline tags vanish")
+        << QStringLiteral("東<b>京</b>都<span class=\"x\">内</span>") << QStringLiteral("東京都内");
+    QTest::newRow("block tags separate words")
+        << QStringLiteral("<p>one</p><p>two<br>three<BR/>four</p>") << QStringLiteral("one two three four");
+    QTest::newRow("named entities") << QStringLiteral("&lt;a&gt; &amp; &quot;b&quot; &apos;c&apos;")
+                                    << QStringLiteral("<a> & \"b\" 'c'");
+    QTest::newRow("nbsp is kept, not folded")
+        << QStringLiteral("a&nbsp;&nbsp;b") << QStringLiteral("a\u00a0\u00a0b");
+    QTest::newRow("numeric references")
+        << QStringLiteral("&#26481;&#x4eac;&#X1F5FE;") << QStringLiteral("東京\U0001F5FE");
+    QTest::newRow("invalid numeric references") << QStringLiteral("&#0;&#xD800;&#x110000;&#99999999999;")
+                                                << QStringLiteral("\ufffd\ufffd\ufffd\ufffd");
+    QTest::newRow("unknown or unterminated entities stay")
+        << QStringLiteral("S&P &unknown; &amp &#12") << QStringLiteral("S&P &unknown; &amp &#12");
+    QTest::newRow("escaped markup stays text")
+        << QStringLiteral("&lt;b&gt;bold&lt;/b&gt;") << QStringLiteral("<b>bold</b>");
+    QTest::newRow("less-than that opens no tag")
+        << QStringLiteral("気温は < 5度、x<3、<速報>") << QStringLiteral("気温は < 5度、x<3、<速報>");
+    QTest::newRow("unclosed tag is text") << QStringLiteral("a <b") << QStringLiteral("a <b");
+    QTest::newRow("comments, script and style vanish")
+        << QStringLiteral("a<!-- hidden -->b<script>alert('<p>')</script>c<style>p{}</style>d")
+        << QStringLiteral("ab c d");
+    QTest::newRow("white space folded and trimmed")
+        << QStringLiteral("  \n\t政府は\r\n   会見を  開きます。 \n")
+        << QStringLiteral("政府は 会見を 開きます。");
+    QTest::newRow("full-width space kept")
+        << QStringLiteral("首相\u3000会見") << QStringLiteral("首相\u3000会見");
+    QTest::newRow("a megabyte of tags never closed")
+        << QStringLiteral("<a").repeated(500'000) << QStringLiteral("<a").repeated(500'000);
+    QTest::newRow("empty after markup") << QStringLiteral("<img src=\"x.jpg\"> <br/>") << QString();
+}
+
+void TestNewsFeed::plain_text()
+{
+    QFETCH(QString, html);
+    QTEST(plain_text_from_html(html), "text");
+}
+
+void TestNewsFeed::tidy_titles_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("as given") << QStringLiteral("米株式市場 S&P500が最高値更新")
+                              << QStringLiteral("米株式市場 S&P500が最高値更新");
+    QTest::newRow("line breaks and surrounding space")
+        << QStringLiteral("\n  記者会見\n  午後に  ") << QStringLiteral("記者会見 午後に");
+    QTest::newRow("markup is text in a title")
+        << QStringLiteral("<b>速報</b> &amp;") << QStringLiteral("<b>速報</b> &amp;");
+}
+
+void TestNewsFeed::tidy_titles()
+{
+    QFETCH(QString, title);
+    QTEST(tidy_title(title), "shown");
+}
+
+void TestNewsFeed::headlines_are_shown_text()
+{
+    const auto headlines = headlines_from_feed(fixture("html-description.xml"));
+    QVERIFY(headlines);
+    const std::vector<Headline> expected = {
+        {QStringLiteral("記者会見 午後に"),
+         QStringLiteral("政府は午後、 会見を開きます。 詳しくは\u00a0こちら")},
+        {QStringLiteral("画像だけ"), QString()},
+        {QStringLiteral("記号"), QStringLiteral("気温は < 5 度、© NHK &unknown; S&P")},
+    };
+    QCOMPARE(*headlines, expected);
+    QVERIFY(!headlines_from_feed(fixture("missing-description.xml")));
+    QVERIFY(!headlines_from_feed(fixture("empty-channel.xml")));
+}
+
+void TestNewsFeed::fit_to_lines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("max_lines");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("elided");
+
+    const QString headline = QStringLiteral("気象庁 “線状降水帯”予測情報の運用を見直しへ");
+    QTest::newRow("short text unchanged") << headline << 2 << 1 << false;
+    QTest::newRow("300 Japanese characters, two lines") << QString(300, QChar(u'報')) << 2 << 2 << true;
+    QTest::newRow("300 Japanese characters, three lines") << headline.repeated(12) << 3 << 3 << true;
+    QTest::newRow("two lines that fit") << QString(70, QChar(u'報')) << 2 << 2 << false;
+    QTest::newRow("one unbreakable word") << QString(400, QChar(u'x')) << 2 << 2 << true;
+    QTest::newRow("a megabyte of text") << QStringLiteral("ab ").repeated(400'000) << 3 << 3 << true;
+}
+
+void TestNewsFeed::fit_to_lines()
+{
+    QFETCH(QString, text);
+    QFETCH(int, max_lines);
+    QFETCH(bool, elided);
+
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(26);
+    const int width = 1200;
+    const QString fitted = ::fit_to_lines(text, font, width, max_lines);
+    const QStringList lines = fitted.split(u'\n');
+    QTEST(int(lines.size()), "lines");
+    QCOMPARE(fitted.endsWith(u'…'), elided);
+    if (!elided && lines.size() == 1)
+        QCOMPARE(fitted, text);
+    if (!elided)
+        QCOMPARE(lines.join(QString()), text);
+    for (const QString &line : lines)
+        QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
+}
+
+QTEST_MAIN(TestNewsFeed)
+#include "test_news_feed.moc"
