@@ -34,6 +34,8 @@ QLabel *make_label(QWidget *parent, const char *name, const QString &text, const
 {
     QLabel *label = wrap_length > 0 ? new WrapLabel(wrap_length, parent) : new QLabel(parent);
     label->setObjectName(QLatin1String(name));
+    // Titles from feeds and players are shown as written, never read as markup.
+    label->setTextFormat(Qt::PlainText);
     label->setText(text);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
@@ -206,9 +208,6 @@ void DashboardApp::setup_ui()
     news_summary_label = make_label(news_frame, "news_summary_label", QString(), ui_font(FontFace::Hiragino, 17),
                                     ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")}, 1150);
     stack(news_column, news_summary_label, 0, 15, 40, 40);
-    // Feed texts are shown as written, never read as markup.
-    news_title_label->setTextFormat(Qt::PlainText);
-    news_summary_label->setTextFormat(Qt::PlainText);
     news_column->addStretch(1);
 
     source_label = make_label(news_frame, "source_label", QStringLiteral("NHKニュース・主要"),

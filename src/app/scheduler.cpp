@@ -34,10 +34,17 @@ void Scheduler::arm(int ms, Action action)
         action();
         return;
     }
-    QTimer::singleShot(ms, context_, [self = shared_from_this(), action = std::move(action)] {
-        if (!self->is_closed())
-            action();
-    });
+    // A child of the context, so a pending timer and what its action holds go
+    // with the window instead of lingering until the delay runs out.
+    auto *timer = new QTimer(context_);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, context_,
+                     [self = shared_from_this(), timer, action = std::move(action)] {
+                         timer->deleteLater();
+                         if (!self->is_closed())
+                             action();
+                     });
+    timer->start(ms);
 }
 
 void Scheduler::close()
