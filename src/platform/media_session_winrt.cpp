@@ -32,17 +32,20 @@ struct StepFailed {};
 
 // The result of `operation` once it has completed, waiting at most
 // k_step_timeout. Anything but Completed (still Started, Canceled, Error)
-// throws StepFailed; an operation left running is asked to cancel.
+// throws StepFailed; an operation still running is asked to stop, so that it
+// does not go on working for a poll that has given up on it.
 template <typename Operation>
 auto result_of(Operation const &operation)
 {
-    if (operation.wait_for(k_step_timeout) != wf::AsyncStatus::Completed) {
+    const wf::AsyncStatus status = operation.wait_for(k_step_timeout);
+    if (status == wf::AsyncStatus::Started) {
         try {
             operation.Cancel();
         } catch (...) {
         }
-        throw StepFailed{};
     }
+    if (status != wf::AsyncStatus::Completed)
+        throw StepFailed{};
     return operation.GetResults();
 }
 
