@@ -1,7 +1,7 @@
 # Developer shortcuts. ./run.sh and ./test.sh do not need make.
 PRESET ?= linux
 
-.PHONY: all build test run clean format check-windows
+.PHONY: all build test run clean format bench check-windows
 
 all: build
 
@@ -25,3 +25,7 @@ format:
 
 clean:
 	rm -rf build
+
+# Idle cost of the real program: first frame, CPU over 60 s, peak memory.
+bench:
+	scripts/bench_idle.sh 60

@@ -1,4 +1,7 @@
 #include "app/dashboard_app.h"
+#ifdef LUMAROO_TRACE_STARTUP
+#include "app/startup_trace.h"
+#endif
 
 #include <QApplication>
 #include <QIcon>
@@ -19,6 +22,9 @@ int main(int, char **argv)
 
     DashboardApp window;
     QObject::connect(&window, &DashboardApp::window_closed, &app, &QCoreApplication::quit);
+#ifdef LUMAROO_TRACE_STARTUP
+    trace_first_frame(&window);
+#endif
     window.show();
     const int status = QApplication::exec();
 

@@ -1,0 +1,53 @@
+// The display as shipped, with shortened periods and its services on a local
+// test server, printing a heartbeat so a script can tell every chain still runs.
+//   LUMAROO_SOAK_BASE  https://127.0.0.1:<port>
+//   LUMAROO_SOAK_CA    PEM file of the CA that signed the server's certificate
+
+#include "app/dashboard_app.h"
+#include "platform/https_get.h"
+#include "platform/media_keys.h"
+#include "platform/media_session.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QSslCertificate>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QString base = qEnvironmentVariable("LUMAROO_SOAK_BASE");
+    QFile ca_file(qEnvironmentVariable("LUMAROO_SOAK_CA"));
+    if (base.isEmpty() || !ca_file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "set LUMAROO_SOAK_BASE and LUMAROO_SOAK_CA\n");
+        return 2;
+    }
+
+    Backends backends = default_backends();
+    backends.rss_url = base + QStringLiteral("/rss/news/cat0.xml");
+    backends.quake_url = base + QStringLiteral("/v2/jma/quake?limit=1");
+    backends.https = std::make_shared<const HttpsClient>(QSslCertificate::fromData(ca_file.readAll()));
+    backends.periods = Periods{.clock_ms = 1'000, .rotation_ms = 1'000, .news_ms = 2'000, .quake_ms = 1'000,
+                               .media_ms = 500};
+
+    DashboardApp window(backends);
+    window.show();
+
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, &window, [&window] {
+        QTextStream out(stdout);
+        out << "beat time=" << window.time_label->text() << " news=" << window.news_title_label->text()
+            << " song=" << window.song_label->text() << Qt::endl;
+    });
+    heartbeat.start(10'000);
+
+    QObject::connect(&window, &DashboardApp::window_closed, &app, &QCoreApplication::quit);
+    const int status = QApplication::exec();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
