@@ -1,6 +1,8 @@
 #include <QImageReader>
 #include <QtTest>
 
+#include <algorithm>
+
 // The icon the build draws: every size Windows asks an .ico for, readable as
 // such, and not blank.
 class TestAppIcon : public QObject {

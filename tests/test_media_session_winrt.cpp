@@ -45,50 +45,49 @@ private Q_SLOTS:
         QTest::newRow("Japanese title") << Script([&](World &w) {
             with_cover(w);
             w.title = L"夜に駆ける";
-        }) << MediaSnapshot{QStringLiteral("夜に駆ける"), k_cover} << true;
+        }) << MediaSnapshot{QStringLiteral("夜に駆ける"), k_cover}
+                                        << true;
         QTest::newRow("stream hands back its own buffer") << Script([&](World &w) {
             with_cover(w);
             w.read_returns_own_buffer = true;
         }) << full << true;
 
         // Steps before the thumbnail: any failure is no music.
-        QTest::newRow("manager request fails") << Script([](World &w) {
-            w.manager_status = AsyncStatus::Error;
-        }) << nothing << false;
-        QTest::newRow("manager request times out") << Script([](World &w) {
-            w.manager_status = AsyncStatus::Started;
-        }) << nothing << false;
+        QTest::newRow("manager request fails")
+            << Script([](World &w) { w.manager_status = AsyncStatus::Error; }) << nothing << false;
+        QTest::newRow("manager request times out")
+            << Script([](World &w) { w.manager_status = AsyncStatus::Started; }) << nothing << false;
         QTest::newRow("no manager") << Script([](World &w) { w.has_manager = false; }) << nothing << false;
-        QTest::newRow("no current session") << Script([](World &w) { w.has_session = false; }) << nothing << false;
-        QTest::newRow("properties request cancelled") << Script([](World &w) {
-            w.properties_status = AsyncStatus::Canceled;
-        }) << nothing << false;
-        QTest::newRow("properties request throws") << Script([](World &w) {
-            w.properties_call_throws = true;
-        }) << nothing << false;
-        QTest::newRow("no properties") << Script([](World &w) { w.has_properties = false; }) << nothing << false;
+        QTest::newRow("no current session")
+            << Script([](World &w) { w.has_session = false; }) << nothing << false;
+        QTest::newRow("properties request cancelled")
+            << Script([](World &w) { w.properties_status = AsyncStatus::Canceled; }) << nothing << false;
+        QTest::newRow("properties request throws")
+            << Script([](World &w) { w.properties_call_throws = true; }) << nothing << false;
+        QTest::newRow("no properties")
+            << Script([](World &w) { w.has_properties = false; }) << nothing << false;
         QTest::newRow("apartment cannot be entered") << Script([&](World &w) {
             with_cover(w);
             w.apartment_fails = true;
         }) << nothing << false;
 
         // A title and a thumbnail that cannot be had: the title stays.
-        QTest::newRow("no thumbnail") << Script([](World &w) { w.has_thumbnail = false; }) << title_only << false;
+        QTest::newRow("no thumbnail")
+            << Script([](World &w) { w.has_thumbnail = false; }) << title_only << false;
         QTest::newRow("empty title passed on") << Script([](World &w) {
             w.has_thumbnail = false;
             w.title.clear();
-        }) << MediaSnapshot{QString(), std::nullopt} << false;
+        }) << MediaSnapshot{QString(), std::nullopt}
+                                               << false;
         QTest::newRow("thumbnail does not open") << Script([&](World &w) {
             with_cover(w);
             w.open_status = AsyncStatus::Error;
         }) << title_only << false;
         QTest::newRow("size zero") << Script([](World &w) { cover_of_size(w, 0); }) << title_only << false;
-        QTest::newRow("size beyond 32 bits") << Script([](World &w) {
-            cover_of_size(w, std::uint64_t{1} << 32);
-        }) << title_only << false;
-        QTest::newRow("size past the cap") << Script([](World &w) {
-            cover_of_size(w, k_max_thumbnail_bytes + 1);
-        }) << title_only << false;
+        QTest::newRow("size beyond 32 bits")
+            << Script([](World &w) { cover_of_size(w, std::uint64_t{1} << 32); }) << title_only << false;
+        QTest::newRow("size past the cap")
+            << Script([](World &w) { cover_of_size(w, k_max_thumbnail_bytes + 1); }) << title_only << false;
         QTest::newRow("short read") << Script([](World &w) {
             cover_of_size(w, std::uint64_t(k_cover.size()) + 1);
         }) << title_only << true;
@@ -111,7 +110,8 @@ private Q_SLOTS:
         World &w = fake_winrt::world();
         w = World{};
         script(w);
-        const bool times_out = w.manager_status == AsyncStatus::Started || w.read_status == AsyncStatus::Started;
+        const bool times_out =
+            w.manager_status == AsyncStatus::Started || w.read_status == AsyncStatus::Started;
 
         const MediaSnapshot got = make_platform_media_session()->query();
 

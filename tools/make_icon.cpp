@@ -187,8 +187,8 @@ int main(int argc, char **argv)
     for (std::size_t i = 0; i < k_sizes.size(); ++i)
         images[i] = draw_icon(k_sizes[i]);
 
-    if (!write_file(folder + QStringLiteral("/app_icon.png"), png_bytes(images.back()))
-        || !write_file(folder + QStringLiteral("/app_icon.ico"), ico_bytes(images))) {
+    if (!write_file(folder + QStringLiteral("/app_icon.png"), png_bytes(images.back())) ||
+        !write_file(folder + QStringLiteral("/app_icon.ico"), ico_bytes(images))) {
         std::fprintf(stderr, "make_icon: cannot write into %s\n", argv[1]);
         return 1;
     }

@@ -7,8 +7,7 @@
 // (error C3779 in Windows.Foundation.h); declaring it first lets every SDK
 // compile this file.
 namespace winrt::impl {
-template <typename Async>
-auto wait_for(Async const &async, Windows::Foundation::TimeSpan const &timeout);
+template <typename Async> auto wait_for(Async const &async, Windows::Foundation::TimeSpan const &timeout);
 }  // namespace winrt::impl
 
 #include <winrt/Windows.Foundation.h>
@@ -34,8 +33,7 @@ struct StepFailed {};
 // k_step_timeout. Anything but Completed (still Started, Canceled, Error)
 // throws StepFailed; an operation still running is asked to stop, so that it
 // does not go on working for a poll that has given up on it.
-template <typename Operation>
-auto result_of(Operation const &operation)
+template <typename Operation> auto completed_result(Operation const &operation)
 {
     const wf::AsyncStatus status = operation.wait_for(k_step_timeout);
     if (status == wf::AsyncStatus::Started) {
@@ -61,7 +59,7 @@ QString to_qstring(winrt::hstring const &text)
 std::optional<QByteArray> read_thumbnail(wss::IRandomAccessStreamReference const &thumbnail)
 {
     try {
-        const wss::IRandomAccessStreamWithContentType stream = result_of(thumbnail.OpenReadAsync());
+        const wss::IRandomAccessStreamWithContentType stream = completed_result(thumbnail.OpenReadAsync());
         if (!stream)
             return std::nullopt;
         const std::optional<std::uint32_t> size = thumbnail_read_size(stream.Size());
@@ -71,7 +69,8 @@ std::optional<QByteArray> read_thumbnail(wss::IRandomAccessStreamReference const
         const wss::Buffer buffer(*size);
         // The stream may return a buffer of its own instead of filling ours:
         // what it returns is what holds the bytes.
-        const wss::IBuffer filled = result_of(stream.ReadAsync(buffer, *size, wss::InputStreamOptions::None));
+        const wss::IBuffer filled =
+            completed_result(stream.ReadAsync(buffer, *size, wss::InputStreamOptions::None));
         if (!filled || filled.Length() < *size)
             return std::nullopt;
 
@@ -91,14 +90,14 @@ std::optional<QByteArray> read_thumbnail(wss::IRandomAccessStreamReference const
 MediaSnapshot read_current_session()
 {
     const wmc::GlobalSystemMediaTransportControlsSessionManager manager =
-        result_of(wmc::GlobalSystemMediaTransportControlsSessionManager::RequestAsync());
+        completed_result(wmc::GlobalSystemMediaTransportControlsSessionManager::RequestAsync());
     if (!manager)
         return {};
     const wmc::GlobalSystemMediaTransportControlsSession session = manager.GetCurrentSession();
     if (!session)
         return {};  // no application holds a media session
     const wmc::GlobalSystemMediaTransportControlsSessionMediaProperties properties =
-        result_of(session.TryGetMediaPropertiesAsync());
+        completed_result(session.TryGetMediaPropertiesAsync());
     if (!properties)
         return {};
 

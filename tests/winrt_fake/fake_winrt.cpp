@@ -50,7 +50,8 @@ GlobalSystemMediaTransportControlsSessionManager::RequestAsync()
     return {world().manager_status, {world().has_manager}};
 }
 
-GlobalSystemMediaTransportControlsSession GlobalSystemMediaTransportControlsSessionManager::GetCurrentSession() const
+GlobalSystemMediaTransportControlsSession
+GlobalSystemMediaTransportControlsSessionManager::GetCurrentSession() const
 {
     return {world().has_session};
 }
@@ -68,7 +69,8 @@ hstring GlobalSystemMediaTransportControlsSessionMediaProperties::Title() const
     return hstring(world().title);
 }
 
-Storage::Streams::IRandomAccessStreamReference GlobalSystemMediaTransportControlsSessionMediaProperties::Thumbnail() const
+Storage::Streams::IRandomAccessStreamReference
+GlobalSystemMediaTransportControlsSessionMediaProperties::Thumbnail() const
 {
     return {world().has_thumbnail};
 }
@@ -77,7 +79,8 @@ Storage::Streams::IRandomAccessStreamReference GlobalSystemMediaTransportControl
 
 namespace winrt::Windows::Storage::Streams {
 
-Foundation::IAsyncOperation<IRandomAccessStreamWithContentType> IRandomAccessStreamReference::OpenReadAsync() const
+Foundation::IAsyncOperation<IRandomAccessStreamWithContentType>
+IRandomAccessStreamReference::OpenReadAsync() const
 {
     return {world().open_status, {true}};
 }
@@ -95,7 +98,8 @@ IRandomAccessStreamWithContentType::ReadAsync(IBuffer const &buffer, std::uint32
     world().read_count = count;
     world().read_capacity = buffer.Capacity();
     world().read_options = options;
-    const std::string delivered = world().stream_bytes.substr(0, std::min<std::size_t>(count, buffer.Capacity()));
+    const std::string delivered =
+        world().stream_bytes.substr(0, std::min<std::size_t>(count, buffer.Capacity()));
     if (world().read_returns_own_buffer) {
         // Ours is left empty: only the returned buffer holds the bytes.
         return {world().read_status, IBuffer{std::make_shared<std::string>(delivered), count}};

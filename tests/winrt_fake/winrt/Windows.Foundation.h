@@ -11,8 +11,7 @@ namespace winrt::Windows::Foundation {
 
 // IAsyncOperation<T> and IAsyncOperationWithProgress<T, P> alike: a status the
 // test chose and, once Completed, a result.
-template <typename T>
-struct FakeAsync {
+template <typename T> struct FakeAsync {
     AsyncStatus status = AsyncStatus::Completed;
     T result{};
 
@@ -30,9 +29,7 @@ struct FakeAsync {
     void Cancel() const { fake_winrt::note_cancel(); }
 };
 
-template <typename T>
-using IAsyncOperation = FakeAsync<T>;
-template <typename T, typename P>
-using IAsyncOperationWithProgress = FakeAsync<T>;
+template <typename T> using IAsyncOperation = FakeAsync<T>;
+template <typename T, typename P> using IAsyncOperationWithProgress = FakeAsync<T>;
 
 }  // namespace winrt::Windows::Foundation

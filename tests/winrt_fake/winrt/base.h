@@ -34,8 +34,7 @@ private:
     std::wstring text_;
 };
 
-template <typename T>
-class array_view {
+template <typename T> class array_view {
 public:
     array_view(T *first, T *last) noexcept : data_(first), size_(static_cast<std::uint32_t>(last - first)) {}
     T *data() const noexcept { return data_; }
