@@ -11,8 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh
 
-MINGW_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
-ensure_packages "${BUILD_PACKAGES[@]}" "${MINGW_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${WINDOWS_CHECK_PACKAGES[@]}"
 
 cxx=x86_64-w64-mingw32-g++
 windres=x86_64-w64-mingw32-windres
