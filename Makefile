@@ -1,7 +1,7 @@
 # Developer shortcuts. ./run.sh and ./test.sh do not need make.
 PRESET ?= linux
 
-.PHONY: all build test run clean format bench
+.PHONY: all build test run clean format bench check-windows
 
 all: build
 
@@ -14,6 +14,11 @@ test:
 
 run:
 	./run.sh
+
+# Cross-compiles the Windows-only code that MinGW can build (installs it when
+# missing); not part of ./test.sh.
+check-windows:
+	scripts/check_windows.sh
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

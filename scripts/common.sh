@@ -13,6 +13,8 @@ BUILD_PACKAGES=(
 )
 RUN_PACKAGES=(xvfb xauth imagemagick)
 TEST_PACKAGES=(openssl dbus libbenchmark-dev)
+# make check-windows only: the MinGW-w64 cross compiler and its windres.
+WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 
 # Installs what is missing from the given packages: as root directly, else
 # through sudo; without either, prints the exact list and stops.

@@ -4,6 +4,7 @@
 #endif
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@ int main(int, char **argv)
     QApplication app(qt_argc, qt_argv);
     QApplication::setApplicationName(QStringLiteral("Lumaroo"));
     QApplication::setApplicationVersion(QStringLiteral(LUMAROO_VERSION));
+    // Drawn by the build (tools/make_icon), compiled into the executable.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app_icon.png")));
 
     DashboardApp window;
     QObject::connect(&window, &DashboardApp::window_closed, &app, &QCoreApplication::quit);

@@ -1,0 +1,137 @@
+#include "fake_winrt.h"
+#include "platform/media_session.h"
+#include "platform/thumbnail_read_size.h"
+
+#include <QtTest>
+
+// The Windows media session's rules, run on Linux: media_session_winrt.cpp is
+// compiled here against stand-ins for the Windows Runtime (tests/winrt_fake),
+// which answer as the test scripts them. What the real Windows Runtime does is
+// checked only by the Windows build.
+
+using fake_winrt::AsyncStatus;
+using fake_winrt::World;
+using Script = std::function<void(World &)>;
+
+namespace {
+
+const QByteArray k_cover = QByteArrayLiteral("\x89PNG\r\n\x1a\n pretend cover bytes");
+
+void cover_of_size(World &w, std::uint64_t size)
+{
+    w.stream_size = size;
+    w.stream_bytes = k_cover.toStdString();
+}
+
+}  // namespace
+
+class TestMediaSessionWinRt : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void query_data()
+    {
+        QTest::addColumn<Script>("script");
+        QTest::addColumn<MediaSnapshot>("expected");
+        QTest::addColumn<bool>("reads");
+
+        const QString song = QStringLiteral("Song");
+        const MediaSnapshot nothing{};
+        const MediaSnapshot title_only{song, std::nullopt};
+        const MediaSnapshot full{song, k_cover};
+        const auto with_cover = [](World &w) { cover_of_size(w, std::uint64_t(k_cover.size())); };
+
+        QTest::newRow("title and cover") << Script(with_cover) << full << true;
+        QTest::newRow("Japanese title") << Script([&](World &w) {
+            with_cover(w);
+            w.title = L"夜に駆ける";
+        }) << MediaSnapshot{QStringLiteral("夜に駆ける"), k_cover}
+                                        << true;
+        QTest::newRow("stream hands back its own buffer") << Script([&](World &w) {
+            with_cover(w);
+            w.read_returns_own_buffer = true;
+        }) << full << true;
+
+        // Steps before the thumbnail: any failure is no music.
+        QTest::newRow("manager request fails")
+            << Script([](World &w) { w.manager_status = AsyncStatus::Error; }) << nothing << false;
+        QTest::newRow("manager request times out")
+            << Script([](World &w) { w.manager_status = AsyncStatus::Started; }) << nothing << false;
+        QTest::newRow("no manager") << Script([](World &w) { w.has_manager = false; }) << nothing << false;
+        QTest::newRow("no current session")
+            << Script([](World &w) { w.has_session = false; }) << nothing << false;
+        QTest::newRow("properties request cancelled")
+            << Script([](World &w) { w.properties_status = AsyncStatus::Canceled; }) << nothing << false;
+        QTest::newRow("properties request throws")
+            << Script([](World &w) { w.properties_call_throws = true; }) << nothing << false;
+        QTest::newRow("no properties")
+            << Script([](World &w) { w.has_properties = false; }) << nothing << false;
+        QTest::newRow("apartment cannot be entered") << Script([&](World &w) {
+            with_cover(w);
+            w.apartment_fails = true;
+        }) << nothing << false;
+
+        // A title and a thumbnail that cannot be had: the title stays.
+        QTest::newRow("no thumbnail")
+            << Script([](World &w) { w.has_thumbnail = false; }) << title_only << false;
+        QTest::newRow("empty title passed on") << Script([](World &w) {
+            w.has_thumbnail = false;
+            w.title.clear();
+        }) << MediaSnapshot{QString(), std::nullopt}
+                                               << false;
+        QTest::newRow("thumbnail does not open") << Script([&](World &w) {
+            with_cover(w);
+            w.open_status = AsyncStatus::Error;
+        }) << title_only << false;
+        QTest::newRow("size zero") << Script([](World &w) { cover_of_size(w, 0); }) << title_only << false;
+        QTest::newRow("size beyond 32 bits")
+            << Script([](World &w) { cover_of_size(w, std::uint64_t{1} << 32); }) << title_only << false;
+        QTest::newRow("size past the cap")
+            << Script([](World &w) { cover_of_size(w, k_max_thumbnail_bytes + 1); }) << title_only << false;
+        QTest::newRow("short read") << Script([](World &w) {
+            cover_of_size(w, std::uint64_t(k_cover.size()) + 1);
+        }) << title_only << true;
+        QTest::newRow("read times out") << Script([&](World &w) {
+            with_cover(w);
+            w.read_status = AsyncStatus::Started;
+        }) << title_only << true;
+        QTest::newRow("reader fails") << Script([&](World &w) {
+            with_cover(w);
+            w.read_bytes_throws = true;
+        }) << title_only << true;
+    }
+
+    void query()
+    {
+        QFETCH(Script, script);
+        QFETCH(MediaSnapshot, expected);
+        QFETCH(bool, reads);
+
+        World &w = fake_winrt::world();
+        w = World{};
+        script(w);
+        const bool times_out =
+            w.manager_status == AsyncStatus::Started || w.read_status == AsyncStatus::Started;
+
+        const MediaSnapshot got = make_platform_media_session()->query();
+
+        QCOMPARE(got.title, expected.title);
+        QCOMPARE(got.thumbnail, expected.thumbnail);
+        // Every wait bounded (2 s a step); a step left running is cancelled.
+        QVERIFY(w.longest_wait_ms <= 2000);
+        QCOMPARE(w.cancels > 0, times_out);
+        // The apartment is left exactly as often as it was entered.
+        QCOMPARE(w.apartments_left, w.apartments_entered);
+        QCOMPARE(w.apartments_entered, w.apartment_fails ? 0 : 1);
+        // One read of the whole stream into a buffer of that capacity, no options.
+        QCOMPARE(w.reads, reads ? 1 : 0);
+        if (reads) {
+            QCOMPARE(std::uint64_t(w.read_count), w.stream_size);
+            QCOMPARE(std::uint64_t(w.read_capacity), w.stream_size);
+            QVERIFY(w.read_options == winrt::Windows::Storage::Streams::InputStreamOptions::None);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMediaSessionWinRt)
+#include "test_media_session_winrt.moc"
