@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QJsonValue>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -57,6 +58,7 @@ public:
     // the window has closed.
     void after(int ms, Scheduler::Action action) { scheduler_->after(ms, std::move(action)); }
     std::shared_ptr<Scheduler> scheduler() const { return scheduler_; }
+    const Backends &backends() const { return backends_; }
 
     void setup_ui();
     void toggle_fullscreen(std::optional<bool> force = std::nullopt);
@@ -118,4 +120,6 @@ private:
 
     Backends backends_;
     std::shared_ptr<Scheduler> scheduler_;
+    // The alert on screen, full-screen or pop-up: a newer alert replaces it.
+    QPointer<QWidget> alert_window_;
 };
