@@ -5,17 +5,18 @@
 #include <QSslCertificate>
 #include <QUrl>
 
-// What one GET brought back. A reply that is not ok() carries no body.
+// What one GET brought back. A reply that is not ok() carries no body. An ok() reply carries the
+// body whatever the HTTP status (services answer errors in JSON too), with `status` set.
 struct HttpsReply {
     enum class Error {
         None,
-        Connect,           // refused, unreachable, closed before a full reply
-        Timeout,           // the whole exchange took longer than allowed
-        Tls,               // certificate not trusted or handshake failed
-        TooLarge,          // body over the cap
-        BadRedirect,       // redirect to anything but https, or without a target
+        Connect,      // refused, unreachable, closed before a full reply
+        Timeout,      // the whole exchange took longer than allowed
+        Tls,          // certificate not trusted or handshake failed
+        TooLarge,     // body over the cap
+        BadRedirect,  // redirect to anything but https, or without a target
         TooManyRedirects,
-        Other,
+        Other,  // not an https URL, or anything else
     };
     Error error = Error::Other;
     int status = 0;  // HTTP status of the last response

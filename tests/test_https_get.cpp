@@ -1,0 +1,329 @@
+#include "platform/https_get.h"
+#include "support/local_https_server.h"
+#include "support/test_pki.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QtTest>
+
+#include <future>
+#include <memory>
+#include <thread>
+
+using Error = HttpsReply::Error;
+using Framing = LocalHttpsServer::Framing;
+Q_DECLARE_METATYPE(LocalHttpsServer::Framing)
+
+class TestHttpsGet : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void bodies_data();
+    void bodies();
+    void redirects_data();
+    void redirects();
+    void plain_http_refused();
+    void untrusted_certificate_fails();
+    void only_the_given_ca_is_trusted();
+    void closed_port_fails_fast();
+    void slow_server_times_out();
+    void timeout_covers_redirects();
+    void close_without_reply();
+    void user_agent_sent();
+    void from_a_detached_thread_that_ends();
+    void from_four_threads_at_once();
+
+private:
+    HttpsReply get(const QString &path, qint64 max_body = 1 << 20, int timeout_ms = 10000) const
+    {
+        return client_->get(server_->url(path), timeout_ms, max_body);
+    }
+
+    std::unique_ptr<TestPki> pki_;
+    std::unique_ptr<LocalHttpsServer> server_;
+    std::unique_ptr<HttpsClient> client_;
+};
+
+// Helper for readable failure messages.
+static int code(Error e)
+{
+    return static_cast<int>(e);
+}
+
+void TestHttpsGet::initTestCase()
+{
+    pki_ = std::make_unique<TestPki>();
+    QVERIFY2(pki_->ok(), qPrintable(pki_->error()));
+    server_ = std::make_unique<LocalHttpsServer>(*pki_);
+    QVERIFY(server_->listening());
+    client_ = std::make_unique<HttpsClient>(QList<QSslCertificate>{pki_->ca_certificate()});
+}
+
+void TestHttpsGet::bodies_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<qint64>("repeat");
+    QTest::addColumn<Framing>("framing");
+    QTest::addColumn<QByteArray>("content_encoding");
+    QTest::addColumn<qint64>("max_body");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<qint64>("body_size");
+
+    const QByteArray k = QByteArray(1000, 'a');
+    const QByteArray big = QByteArray(64 * 1024, 'b');
+    // Deflate of 1 MiB of zeros is about a kilobyte: the cap must count what it expands to.
+    const QByteArray deflated = qCompress(QByteArray(1 << 20, '\0')).mid(4);  // drop Qt's length prefix
+    const auto none = code(Error::None);
+    const auto too_large = code(Error::TooLarge);
+    const QByteArray plain;
+
+    QTest::newRow("200 with body") << 200 << QByteArray("hello") << 1LL << Framing::ContentLength << plain
+                                   << 1024LL << none << 5LL;
+    QTest::newRow("404 keeps body and status")
+        << 404 << QByteArray("{\"x\":1}") << 1LL << Framing::ContentLength << plain << 1024LL << none << 7LL;
+    QTest::newRow("503 keeps body and status")
+        << 503 << QByteArray("busy") << 1LL << Framing::ContentLength << plain << 1024LL << none << 4LL;
+    QTest::newRow("empty body") << 200 << QByteArray() << 1LL << Framing::ContentLength << plain << 1024LL
+                                << none << 0LL;
+    QTest::newRow("length exactly the cap")
+        << 200 << k << 3LL << Framing::ContentLength << plain << 3000LL << none << 3000LL;
+    QTest::newRow("length one over the cap")
+        << 200 << k << 3LL << Framing::ContentLength << plain << 2999LL << too_large << 0LL;
+    QTest::newRow("length of a gigabyte")
+        << 200 << big << 16384LL << Framing::ContentLength << plain << 100000LL << too_large << 0LL;
+    QTest::newRow("chunked exactly the cap")
+        << 200 << k << 3LL << Framing::Chunked << plain << 3000LL << none << 3000LL;
+    QTest::newRow("chunked one over the cap")
+        << 200 << k << 3LL << Framing::Chunked << plain << 2999LL << too_large << 0LL;
+    QTest::newRow("chunked endless") << 200 << big << -1LL << Framing::Chunked << plain << 1000000LL
+                                     << too_large << 0LL;
+    QTest::newRow("no length exactly the cap")
+        << 200 << k << 3LL << Framing::UntilClose << plain << 3000LL << none << 3000LL;
+    QTest::newRow("no length one over the cap")
+        << 200 << k << 3LL << Framing::UntilClose << plain << 2999LL << too_large << 0LL;
+    QTest::newRow("no length endless")
+        << 200 << big << -1LL << Framing::UntilClose << plain << 1000000LL << too_large << 0LL;
+    QTest::newRow("deflate within the cap") << 200 << deflated << 1LL << Framing::ContentLength
+                                            << QByteArray("deflate") << (2LL << 20) << none << (1LL << 20);
+    QTest::newRow("corrupt deflate") << 200 << QByteArray("not deflate at all") << 1LL
+                                     << Framing::ContentLength << QByteArray("deflate") << 1024LL
+                                     << code(Error::Other) << 0LL;
+    QTest::newRow("deflate expanding over the cap") << 200 << deflated << 1LL << Framing::ContentLength
+                                                    << QByteArray("deflate") << 100000LL << too_large << 0LL;
+}
+
+void TestHttpsGet::bodies()
+{
+    QFETCH(int, status);
+    QFETCH(QByteArray, chunk);
+    QFETCH(qint64, repeat);
+    QFETCH(Framing, framing);
+    QFETCH(QByteArray, content_encoding);
+    QFETCH(qint64, max_body);
+    QFETCH(int, error);
+    QFETCH(qint64, body_size);
+
+    LocalHttpsServer::Reply r;
+    r.status = status;
+    r.body = chunk;
+    r.repeat = repeat;
+    r.framing = framing;
+    if (!content_encoding.isEmpty())
+        r.headers = {{"Content-Encoding", content_encoding}};
+    server_->set_reply("/body", r);
+
+    const HttpsReply reply = get("/body", max_body);
+    QCOMPARE(code(reply.error), error);
+    QCOMPARE(reply.body.size(), body_size);
+    if (reply.ok()) {
+        QCOMPARE(reply.status, status);
+        if (content_encoding.isEmpty())
+            QCOMPARE(reply.body, chunk.repeated(repeat));
+    }
+}
+
+void TestHttpsGet::redirects_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("max_redirects");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<int>("final_requests");  // how many requests reached /final
+
+    QTest::newRow("302 to https") << "/to-final" << 5 << code(Error::None) << 1;
+    QTest::newRow("301 relative location") << "/relative" << 5 << code(Error::None) << 1;
+    QTest::newRow("303, 307 and 308") << "/r303" << 5 << code(Error::None) << 1;
+    QTest::newRow("chain of five within the limit") << "/chain5" << 5 << code(Error::None) << 1;
+    QTest::newRow("chain of five over a limit of four")
+        << "/chain5" << 4 << code(Error::TooManyRedirects) << 0;
+    QTest::newRow("no redirect allowed") << "/to-final" << 0 << code(Error::TooManyRedirects) << 0;
+    QTest::newRow("to http") << "/to-http" << 5 << code(Error::BadRedirect) << 0;
+    QTest::newRow("to ftp") << "/to-ftp" << 5 << code(Error::BadRedirect) << 0;
+    QTest::newRow("without location") << "/no-location" << 5 << code(Error::BadRedirect) << 0;
+}
+
+void TestHttpsGet::redirects()
+{
+    QFETCH(QString, path);
+    QFETCH(int, max_redirects);
+    QFETCH(int, error);
+    QFETCH(int, final_requests);
+
+    const QByteArray final_url = server_->url("/final").toEncoded();
+    QByteArray http_url = final_url;
+    http_url.replace("https://", "http://");
+    server_->set_body("/final", "arrived");
+    server_->set_redirect("/to-final", final_url);
+    server_->set_redirect("/relative", "final", 301);
+    server_->set_redirect("/r303", "/r307", 303);
+    server_->set_redirect("/r307", "/r308", 307);
+    server_->set_redirect("/r308", final_url, 308);
+    for (int i = 5; i > 1; --i)
+        server_->set_redirect(QStringLiteral("/chain%1").arg(i), "/chain" + QByteArray::number(i - 1));
+    server_->set_redirect("/chain1", final_url);
+    server_->set_redirect("/to-http", http_url);
+    server_->set_redirect("/to-ftp", "ftp://127.0.0.1/final");
+    server_->set_redirect("/no-location", "");
+
+    const int before = server_->request_count("/final");
+    const HttpsReply reply = client_->get(server_->url(path), 10000, 1024, max_redirects);
+    QCOMPARE(code(reply.error), error);
+    QCOMPARE(server_->request_count("/final") - before, final_requests);
+    if (reply.ok()) {
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(reply.body, QByteArray("arrived"));
+    }
+}
+
+void TestHttpsGet::plain_http_refused()
+{
+    const int before = server_->total_requests();
+    QUrl url = server_->url("/final");
+    url.setScheme("http");
+    const HttpsReply reply = client_->get(url, 5000, 1024);
+    QVERIFY(!reply.ok());
+    QCOMPARE(code(reply.error), code(Error::Other));
+    QCOMPARE(server_->total_requests(), before);
+}
+
+void TestHttpsGet::untrusted_certificate_fails()
+{
+    server_->set_body("/final", "arrived");
+    server_->set_untrusted(true);
+    const HttpsReply reply = get("/final");
+    server_->set_untrusted(false);
+    QCOMPARE(code(reply.error), code(Error::Tls));
+    QVERIFY(reply.body.isEmpty());
+}
+
+void TestHttpsGet::only_the_given_ca_is_trusted()
+{
+    server_->set_body("/final", "arrived");
+    const HttpsReply reply = HttpsClient().get(server_->url("/final"), 10000, 1024);
+    QCOMPARE(code(reply.error), code(Error::Tls));
+}
+
+void TestHttpsGet::closed_port_fails_fast()
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const HttpsReply reply =
+        client_->get(QUrl(QStringLiteral("https://127.0.0.1:%1/x").arg(port)), 20000, 1024);
+    QCOMPARE(code(reply.error), code(Error::Connect));
+    QVERIFY2(clock.elapsed() < 10000, "a refused connection must not wait for the timeout");
+}
+
+void TestHttpsGet::slow_server_times_out()
+{
+    LocalHttpsServer::Reply r;
+    r.body = "late";
+    r.delay_ms = 5000;
+    server_->set_reply("/slow", r);
+    QElapsedTimer clock;
+    clock.start();
+    const HttpsReply reply = get("/slow", 1024, 600);
+    QCOMPARE(code(reply.error), code(Error::Timeout));
+    QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpsGet::timeout_covers_redirects()
+{
+    LocalHttpsServer::Reply r;
+    r.body = "late";
+    r.delay_ms = 5000;
+    server_->set_reply("/slow", r);
+    server_->set_redirect("/to-slow", "/slow");
+    QElapsedTimer clock;
+    clock.start();
+    const HttpsReply reply = get("/to-slow", 1024, 600);
+    QCOMPARE(code(reply.error), code(Error::Timeout));
+    QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestHttpsGet::close_without_reply()
+{
+    LocalHttpsServer::Reply r;
+    r.close_without_reply = true;
+    server_->set_reply("/hangup", r);
+    const int before = server_->request_count("/hangup");
+    const HttpsReply reply = get("/hangup");
+    QCOMPARE(code(reply.error), code(Error::Connect));
+    // Qt sends an idempotent GET once more when the first connection closed without a word.
+    QVERIFY(server_->request_count("/hangup") > before);
+}
+
+void TestHttpsGet::user_agent_sent()
+{
+    server_->set_body("/ua", "ok");
+    QVERIFY(get("/ua").ok());
+    QCOMPARE(server_->last_request_headers().value("user-agent"), QByteArray("Lumaroo/" LUMAROO_VERSION));
+}
+
+void TestHttpsGet::from_a_detached_thread_that_ends()
+{
+    server_->set_body("/worker", "from a worker");
+    auto result = std::make_shared<std::promise<HttpsReply>>();
+    std::future<HttpsReply> done = result->get_future();
+    std::thread([client = *client_, url = server_->url("/worker"), result] {
+        result->set_value(client.get(url, 10000, 1024));
+    }).detach();
+    QCOMPARE(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const HttpsReply reply = done.get();
+    QVERIFY(reply.ok());
+    QCOMPARE(reply.body, QByteArray("from a worker"));
+}
+
+void TestHttpsGet::from_four_threads_at_once()
+{
+    // Each answer waits a little so that the four exchanges overlap.
+    LocalHttpsServer::Reply r;
+    r.body = "shared";
+    r.delay_ms = 300;
+    server_->set_reply("/together", r);
+    const int before = server_->request_count("/together");
+    std::vector<std::future<HttpsReply>> results;
+    for (int i = 0; i < 4; ++i) {
+        auto result = std::make_shared<std::promise<HttpsReply>>();
+        results.push_back(result->get_future());
+        std::thread([client = *client_, url = server_->url("/together"), result] {
+            result->set_value(client.get(url, 10000, 1024));
+        }).detach();
+    }
+    for (auto &done : results) {
+        QCOMPARE(done.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        const HttpsReply reply = done.get();
+        QVERIFY(reply.ok());
+        QCOMPARE(reply.body, QByteArray("shared"));
+    }
+    QCOMPARE(server_->request_count("/together"), before + 4);
+}
+
+QTEST_MAIN(TestHttpsGet)
+#include "test_https_get.moc"
