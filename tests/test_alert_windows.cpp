@@ -94,14 +94,14 @@ void TestAlertWindows::texts_data()
     QTest::addColumn<QString>("max_text");
     for (bool full : {true, false}) {
         const char *kind = full ? "full" : "popup";
-        QTest::addRow("%s: place and 5弱", kind) << full << std::optional<QString>(QStringLiteral("千葉県北西部"))
-                                               << QStringLiteral("50") << QStringLiteral("震源: 千葉県北西部")
-                                               << QStringLiteral("最大震度 5弱");
+        QTest::addRow("%s: place and 5弱", kind)
+            << full << std::optional<QString>(QStringLiteral("千葉県北西部")) << QStringLiteral("50")
+            << QStringLiteral("震源: 千葉県北西部") << QStringLiteral("最大震度 5弱");
         QTest::addRow("%s: no place", kind) << full << std::optional<QString>() << QStringLiteral("70")
                                             << QStringLiteral("震源: 不明") << QStringLiteral("最大震度 7");
         QTest::addRow("%s: empty place while unknown", kind)
-            << full << std::optional<QString>(QString()) << QStringLiteral("55") << QStringLiteral("震源: 不明")
-            << QStringLiteral("最大震度 5強");
+            << full << std::optional<QString>(QString()) << QStringLiteral("55")
+            << QStringLiteral("震源: 不明") << QStringLiteral("最大震度 5強");
         QTest::addRow("%s: code outside the labels", kind)
             << full << std::optional<QString>(QStringLiteral("不明")) << QStringLiteral("0")
             << QStringLiteral("震源: 不明") << QStringLiteral("最大震度 0");
@@ -140,7 +140,8 @@ void TestAlertWindows::full_screen_window()
     QCOMPARE(alert->geometry(), app_->screen()->geometry());
     QCOMPARE(alert->windowModality(), Qt::NonModal);
     // Readable across a room: the heading is far larger than any text of the main window's panels.
-    QVERIFY(alert->findChild<QLabel *>(QStringLiteral("emergency_full_heading_label"))->font().pixelSize() >= 100);
+    QVERIFY(alert->findChild<QLabel *>(QStringLiteral("emergency_full_heading_label"))->font().pixelSize() >=
+            100);
 }
 
 void TestAlertWindows::popup_window()
@@ -152,7 +153,8 @@ void TestAlertWindows::popup_window()
     QCOMPARE(alert->parentWidget(), app_.get());
     QVERIFY(alert->windowFlags() & Qt::WindowStaysOnTopHint);
     QVERIFY(!alert->isFullScreen());
-    QVERIFY2(alert->width() <= 600 && alert->height() <= 400, qPrintable(QStringLiteral("%1 x %2").arg(alert->width()).arg(alert->height())));
+    QVERIFY2(alert->width() <= 600 && alert->height() <= 400,
+             qPrintable(QStringLiteral("%1 x %2").arg(alert->width()).arg(alert->height())));
     // No exclusive input: the main window keeps working underneath.
     QCOMPARE(alert->windowModality(), Qt::NonModal);
     QVERIFY(!QApplication::activeModalWidget());
@@ -180,7 +182,8 @@ void TestAlertWindows::dismiss()
     QPointer<QWidget> alert = shown(name);
     QVERIFY(alert);
     if (how == QLatin1String("button"))
-        QTest::mouseClick(alert->findChild<QPushButton *>(name + QStringLiteral("_close_btn")), Qt::LeftButton);
+        QTest::mouseClick(alert->findChild<QPushButton *>(name + QStringLiteral("_close_btn")),
+                          Qt::LeftButton);
     else if (how == QLatin1String("escape"))
         QTest::keyClick(alert, Qt::Key_Escape);
     else
@@ -237,8 +240,10 @@ void TestAlertWindows::appearance_data()
     QTest::addColumn<QString>("full_fill");
     QTest::addColumn<QString>("popup_fill");
     QTest::addColumn<QString>("popup_text");
-    QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("#cc0000") << QStringLiteral("#ffffff") << QStringLiteral("#000000");
-    QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("#cc0000") << QStringLiteral("#242424") << QStringLiteral("#ffffff");
+    QTest::newRow("light") << QStringLiteral("light") << QStringLiteral("#cc0000")
+                           << QStringLiteral("#ffffff") << QStringLiteral("#000000");
+    QTest::newRow("dark") << QStringLiteral("dark") << QStringLiteral("#cc0000") << QStringLiteral("#242424")
+                          << QStringLiteral("#ffffff");
 }
 
 void TestAlertWindows::appearance()
@@ -249,7 +254,8 @@ void TestAlertWindows::appearance()
     QFETCH(QString, popup_text);
     const Appearance &a = Appearance::instance();
     // Raised in the other mode, then switched: both follow at once.
-    Appearance::instance().set_mode(mode == QLatin1String("light") ? QStringLiteral("dark") : QStringLiteral("light"));
+    Appearance::instance().set_mode(mode == QLatin1String("light") ? QStringLiteral("dark")
+                                                                   : QStringLiteral("light"));
     raise(true);
     QWidget *full = shown(QStringLiteral("emergency_full"));
     QVERIFY(full);
@@ -257,13 +263,15 @@ void TestAlertWindows::appearance()
     QCOMPARE(a.current(*a.colours_of(full)->fill), full_fill);
     QVERIFY(full->styleSheet().contains(QStringLiteral("background-color: ") + full_fill));
 
-    Appearance::instance().set_mode(mode == QLatin1String("light") ? QStringLiteral("dark") : QStringLiteral("light"));
+    Appearance::instance().set_mode(mode == QLatin1String("light") ? QStringLiteral("dark")
+                                                                   : QStringLiteral("light"));
     raise(false);
     QWidget *popup = shown(QStringLiteral("emergency_popup"));
     QVERIFY(popup);
     Appearance::instance().set_mode(mode);
-    QCOMPARE(a.current(*a.colours_of(popup)->fill), popup_fill);
-    QVERIFY(popup->styleSheet().contains(QStringLiteral("background-color: ") + popup_fill));
+    const auto *panel = popup->findChild<QWidget *>(QStringLiteral("emergency_popup_panel"));
+    QCOMPARE(a.current(*a.colours_of(panel)->fill), popup_fill);
+    QVERIFY(panel->styleSheet().contains(QStringLiteral("background-color: ") + popup_fill));
     const auto *place = popup->findChild<QLabel *>(QStringLiteral("emergency_popup_place_label"));
     QCOMPARE(a.current(*a.colours_of(place)->text), popup_text);
 }

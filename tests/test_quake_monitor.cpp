@@ -50,7 +50,8 @@ QList<QWidget *> visible_alerts(const QWidget *app, const QString &name)
 
 QList<QWidget *> any_visible_alert(const QWidget *app)
 {
-    return visible_alerts(app, QStringLiteral("emergency_full")) + visible_alerts(app, QStringLiteral("emergency_popup"));
+    return visible_alerts(app, QStringLiteral("emergency_full")) +
+           visible_alerts(app, QStringLiteral("emergency_popup"));
 }
 
 QString label_text(const QWidget *window, const QString &name)
@@ -157,7 +158,8 @@ void TestQuakeMonitor::new_report_alerts_once()
     QWidget *alert = visible_alerts(app_.get(), window).first();
     QCOMPARE(label_text(alert, window + QStringLiteral("_place_label")), place);
     QCOMPARE(label_text(alert, window + QStringLiteral("_max_label")), max);
-    QCOMPARE(*app_->last_eq_id, QJsonDocument::fromJson(body).array().at(0).toObject().value(QLatin1String("id")));
+    QCOMPARE(*app_->last_eq_id,
+             QJsonDocument::fromJson(body).array().at(0).toObject().value(QLatin1String("id")));
     alert->close();
 
     // The same report on the following checks raises nothing.
@@ -182,7 +184,7 @@ void TestQuakeMonitor::alerts_off_send_no_request()
 
     app_->config->set_eq_enabled(false);
     // A check that read the switch just before it changed may still be on its way.
-    QTest::qWait(5 * k_period_ms);
+    QTest::qWait(1000);
     const int before = server_->request_count(k_path);
     QByteArray newer = fixture(QStringLiteral("tokyo-station-30.json"));
     newer.replace("6750a0c1e2d3f4a5b6c70030", "switched-back-on");
@@ -212,7 +214,8 @@ void TestQuakeMonitor::failed_check_keeps_chain_data()
     closed.close_without_reply = true;
     QTest::newRow("connection closed without a reply") << closed << false << 5;
 
-    QTest::newRow("untrusted certificate") << body_reply(fixture(QStringLiteral("tokyo-station-45.json"))) << true << 0;
+    QTest::newRow("untrusted certificate")
+        << body_reply(fixture(QStringLiteral("tokyo-station-45.json"))) << true << 0;
 
     // A report padded past 4 MiB with spaces, which JSON allows between values.
     Reply huge = body_reply(QByteArray(64 * 1024, ' '));

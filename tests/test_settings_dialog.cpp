@@ -63,8 +63,7 @@ private Q_SLOTS:
 
 private:
     SettingsDialog *open();
-    template <class W>
-    W *part(QWidget *dialog, const char *name)
+    template <class W> W *part(QWidget *dialog, const char *name)
     {
         return dialog->findChild<W *>(QLatin1String(name));
     }
@@ -122,8 +121,9 @@ void TestSettingsDialog::widgets_in_order()
 {
     SettingsDialog *d = open();
     QVERIFY(d);
-    const QStringList order = {"display_heading_label", "appearance_btns",   "quake_heading_label", "eq_enabled_switch",
-                               "area_menu",             "min_intensity_menu", "close_btn"};
+    const QStringList order = {
+        "display_heading_label", "appearance_btns", "quake_heading_label", "eq_enabled_switch", "area_menu",
+        "min_intensity_menu",    "close_btn"};
     int last_bottom = 0;
     for (const QString &name : order) {
         auto *w = d->findChild<QWidget *>(name);
@@ -134,9 +134,12 @@ void TestSettingsDialog::widgets_in_order()
     }
     // Paddings: 20 above the first heading, 10 + 5 between it and the segmented button.
     QCOMPARE(part<QWidget>(d, "display_heading_label")->y(), 20);
-    QCOMPARE(part<QWidget>(d, "appearance_btns")->y(), part<QWidget>(d, "display_heading_label")->geometry().bottom() + 1 + 15);
-    QCOMPARE(part<QWidget>(d, "quake_heading_label")->y(), part<QWidget>(d, "appearance_btns")->geometry().bottom() + 1 + 35);
-    QCOMPARE(part<QWidget>(d, "close_btn")->y(), part<QWidget>(d, "min_intensity_menu")->geometry().bottom() + 1 + 45);
+    QCOMPARE(part<QWidget>(d, "appearance_btns")->y(),
+             part<QWidget>(d, "display_heading_label")->geometry().bottom() + 1 + 15);
+    QCOMPARE(part<QWidget>(d, "quake_heading_label")->y(),
+             part<QWidget>(d, "appearance_btns")->geometry().bottom() + 1 + 35);
+    QCOMPARE(part<QWidget>(d, "close_btn")->y(),
+             part<QWidget>(d, "min_intensity_menu")->geometry().bottom() + 1 + 45);
 
     for (const char *name : {"display_heading_label", "quake_heading_label"}) {
         auto *label = part<QLabel>(d, name);
@@ -224,7 +227,8 @@ void TestSettingsDialog::choices_stored_data()
     QTest::addColumn<int>("min_intensity");
     QTest::newRow("switch off") << QStringLiteral("switch") << false << QStringLiteral("東京都") << 3;
     QTest::newRow("prefecture") << QStringLiteral("area:北海道") << true << QStringLiteral("北海道") << 3;
-    QTest::newRow("last prefecture") << QStringLiteral("area:沖縄県") << true << QStringLiteral("沖縄県") << 3;
+    QTest::newRow("last prefecture") << QStringLiteral("area:沖縄県") << true << QStringLiteral("沖縄県")
+                                     << 3;
     QTest::newRow("minimum 1") << QStringLiteral("level:1") << true << QStringLiteral("東京都") << 1;
     QTest::newRow("minimum 4") << QStringLiteral("level:4") << true << QStringLiteral("東京都") << 4;
     QTest::newRow("3 again while 3") << QStringLiteral("level:3") << true << QStringLiteral("東京都") << 3;
@@ -280,7 +284,7 @@ void TestSettingsDialog::appearance_switch()
     const auto main_fill = [&] { return a.current(*a.colours_of(app_.get())->fill); };
     const auto main_text = [&] { return a.current(*a.colours_of(app_->time_label)->text); };
     app_->show_emergency_popup(QStringLiteral("福島県沖"), QStringLiteral("50"));
-    QWidget *popup = app_->findChild<QWidget *>(QStringLiteral("emergency_popup"));
+    QWidget *popup = app_->findChild<QWidget *>(QStringLiteral("emergency_popup_panel"));
     QVERIFY(popup);
 
     QTest::mouseClick(part<QPushButton>(d, "appearance_light_btn"), Qt::LeftButton);

@@ -31,14 +31,16 @@ QLabel *alert_label(QWidget *parent, const QString &name, const QString &text, c
     return label;
 }
 
-QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font, const WidgetColours &colours)
+QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font,
+                          const WidgetColours &colours)
 {
     auto *button = new QPushButton(QStringLiteral("閉じる"), parent);
     button->setObjectName(name);
     button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
     Appearance::instance().bind(button, colours);
-    QObject::connect(button, &QPushButton::clicked, parent, &QWidget::close);
+    QWidget *window = parent->window();
+    QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
     return button;
 }
 
@@ -84,16 +86,17 @@ EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, cons
     column->setContentsMargins(px(40), px(30), px(40), px(30));
     column->setSpacing(px(16));
     column->addStretch(1);
-    column->addWidget(alert_label(this, QStringLiteral("emergency_full_heading_label"), QStringLiteral("地震情報"),
-                                  ui_font(FontFace::Hiragino, px(130), true), k_white));
+    column->addWidget(alert_label(this, QStringLiteral("emergency_full_heading_label"),
+                                  QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, px(130), true),
+                                  k_white));
     column->addWidget(alert_label(this, QStringLiteral("emergency_full_place_label"), alert_place_text(place),
                                   ui_font(FontFace::Hiragino, px(64), true), k_white));
     column->addWidget(alert_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
                                   ui_font(FontFace::Hiragino, px(96), true), k_white));
     column->addSpacing(px(24));
-    QPushButton *button = close_button(this, QStringLiteral("emergency_full_close_btn"),
-                                       ui_font(FontFace::Hiragino, px(32), true),
-                                       {.fill = k_white, .text = k_alert_red, .corner_radius = px(10), .flat = true});
+    QPushButton *button = close_button(
+        this, QStringLiteral("emergency_full_close_btn"), ui_font(FontFace::Hiragino, px(32), true),
+        {.fill = k_white, .text = k_alert_red, .corner_radius = px(10), .flat = true});
     button->setMinimumSize(px(220), px(70));
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -126,32 +129,42 @@ void EmergencyFullAlert::mousePressEvent(QMouseEvent *event)
     QWidget::mousePressEvent(event);
 }
 
-EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i, QWidget *main_window)
+EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i,
+                               QWidget *main_window)
     : QWidget(main_window, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("emergency_popup"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("地震情報"));
-    Appearance::instance().bind(this, {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("#242424")}});
+    // A red rim around a panel in the appearance's colours: it reads as an alarm
+    // even on a window manager that draws no frame.
+    Appearance::instance().bind(this, {.fill = k_alert_red});
+    auto *rim = new QVBoxLayout(this);
+    rim->setContentsMargins(4, 4, 4, 4);
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("emergency_popup_panel"));
+    Appearance::instance().bind(panel,
+                                {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("#242424")}});
+    rim->addWidget(panel);
     const ColourPair text{QStringLiteral("black"), QStringLiteral("white")};
 
-    auto *column = new QVBoxLayout(this);
+    auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(30, 20, 30, 20);
     column->setSpacing(8);
-    column->addWidget(alert_label(this, QStringLiteral("emergency_popup_heading_label"), QStringLiteral("地震情報"),
-                                  ui_font(FontFace::Hiragino, 34, true),
+    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_heading_label"),
+                                  QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, 34, true),
                                   ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}));
-    column->addWidget(alert_label(this, QStringLiteral("emergency_popup_place_label"), alert_place_text(place),
-                                  ui_font(FontFace::Hiragino, 22, true), text));
-    column->addWidget(alert_label(this, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
+    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_place_label"),
+                                  alert_place_text(place), ui_font(FontFace::Hiragino, 22, true), text));
+    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
                                   ui_font(FontFace::Hiragino, 28, true), text));
     column->addSpacing(10);
-    QPushButton *button =
-        close_button(this, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),
-                     {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
-                      .text = k_white,
-                      .corner_radius = 6,
-                      .flat = true});
+    QPushButton *button = close_button(
+        panel, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),
+        {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
+         .text = k_white,
+         .corner_radius = 6,
+         .flat = true});
     button->setMinimumSize(140, 40);
     column->addWidget(button, 0, Qt::AlignHCenter);
     resize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height()));

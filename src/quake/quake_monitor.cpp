@@ -37,17 +37,15 @@ void run_check(const QuakeCheck &check)
             // exchange (no connection, timeout, bad certificate, too large) ends here.
             const HttpsReply reply = check.https->get(check.url, k_request_timeout_ms, k_max_body);
             if (reply.ok()) {
-                const QuakeDecision decision =
-                    decide_on_response(reply.body, *check.last_eq_id, [&check] {
-                        const SettingsRecord::Area area = check.config->area();
-                        return AlertArea{area.my_area, area.min_intensity};
-                    });
+                const QuakeDecision decision = decide_on_response(reply.body, *check.last_eq_id, [&check] {
+                    const SettingsRecord::Area area = check.config->area();
+                    return AlertArea{area.my_area, area.min_intensity};
+                });
                 if (decision.remember)
                     *check.last_eq_id = *decision.remember;
                 if (decision.alert)
-                    check.scheduler->after(0, [raise = check.raise_alert, alert = *decision.alert] {
-                        raise(alert);
-                    });
+                    check.scheduler->after(
+                        0, [raise = check.raise_alert, alert = *decision.alert] { raise(alert); });
             }
         }
     } catch (...) {

@@ -142,14 +142,16 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     area_menu->addItems(prefectures);
     area_menu->setCurrentIndex(area_menu->findText(area.my_area));
     // activated: the user's choice, also when it is the one already shown.
-    connect(area_menu, &QComboBox::textActivated, this, [c = config_](const QString &name) { c->set_my_area(name); });
+    connect(area_menu, &QComboBox::textActivated, this,
+            [c = config_](const QString &name) { c->set_my_area(name); });
     stack(column, area_menu, 15, 15);
 
     auto *level_menu = new QComboBox(this);
     level_menu->setObjectName(QStringLiteral("min_intensity_menu"));
     level_menu->setFont(body);
     level_menu->setMinimumWidth(160);
-    level_menu->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    level_menu->addItems(
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     level_menu->setCurrentIndex(level_menu->findText(QString::number(area.min_intensity)));
     connect(level_menu, &QComboBox::textActivated, this,
             [c = config_](const QString &level) { c->set_min_intensity(level.toInt()); });
