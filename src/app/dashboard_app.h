@@ -58,7 +58,6 @@ public:
     // the window has closed.
     void after(int ms, Scheduler::Action action) { scheduler_->after(ms, std::move(action)); }
     std::shared_ptr<Scheduler> scheduler() const { return scheduler_; }
-    const Backends &backends() const { return backends_; }
 
     void setup_ui();
     void toggle_fullscreen(std::optional<bool> force = std::nullopt);

@@ -54,6 +54,16 @@ void run_check(const QuakeCheck &check)
     check.scheduler->after(check.period_ms, check.next_check);
 }
 
+// One alert on screen at a time, the newest: it tells about the newest report.
+void replace_alert(QPointer<QWidget> &current, QWidget *newer)
+{
+    if (current) {
+        current->hide();
+        current->deleteLater();
+    }
+    current = newer;
+}
+
 }  // namespace
 
 void DashboardApp::check_earthquake()
@@ -83,24 +93,16 @@ void DashboardApp::check_earthquake()
 
 void DashboardApp::show_emergency_full(const std::optional<QString> &place, const QString &max_i)
 {
-    if (alert_window_) {
-        alert_window_->hide();
-        alert_window_->deleteLater();
-    }
     auto *alert = new EmergencyFullAlert(place, max_i, this);
-    alert_window_ = alert;
+    replace_alert(alert_window_, alert);
     alert->present();
     QApplication::beep();
 }
 
 void DashboardApp::show_emergency_popup(const std::optional<QString> &place, const QString &max_i)
 {
-    if (alert_window_) {
-        alert_window_->hide();
-        alert_window_->deleteLater();
-    }
     auto *alert = new EmergencyPopup(place, max_i, this);
-    alert_window_ = alert;
+    replace_alert(alert_window_, alert);
     alert->present();
     QApplication::beep();
 }
