@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QJsonValue>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -118,4 +119,6 @@ private:
 
     Backends backends_;
     std::shared_ptr<Scheduler> scheduler_;
+    // The alert on screen, full-screen or pop-up: a newer alert replaces it.
+    QPointer<QWidget> alert_window_;
 };

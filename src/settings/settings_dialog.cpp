@@ -1,3 +1,194 @@
-#include "app/dashboard_app.h"
+#include "settings/settings_dialog.h"
 
-void DashboardApp::open_settings() {}
+#include "app/dashboard_app.h"
+#include "platform/appearance.h"
+#include "platform/fonts.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int k_track_width = 40;
+constexpr int k_track_height = 20;
+constexpr int k_text_gap = 10;
+
+// Stacks `widget` centred below what `column` holds, with padding above and below.
+void stack(QVBoxLayout *column, QWidget *widget, int above, int below)
+{
+    column->addSpacing(above);
+    column->addWidget(widget, 0, Qt::AlignHCenter);
+    column->addSpacing(below);
+}
+
+QLabel *heading(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(ui_font(FontFace::Hiragino, 18, true));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+}  // namespace
+
+ToggleSwitch::ToggleSwitch(const QString &text, QWidget *parent) : QCheckBox(text, parent)
+{
+    setCursor(Qt::PointingHandCursor);
+}
+
+QSize ToggleSwitch::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    const int text_width = text().isEmpty() ? 0 : k_text_gap + metrics.horizontalAdvance(text());
+    return {k_track_width + text_width + 2, std::max(k_track_height, metrics.height()) + 4};
+}
+
+bool ToggleSwitch::hitButton(const QPoint &pos) const
+{
+    return rect().contains(pos);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette &pal = palette();
+    const QRectF track(1, (height() - k_track_height) / 2.0, k_track_width, k_track_height);
+    const QColor off = Appearance::instance().mode() == QLatin1String("light") ? QColor(0x93, 0x9b, 0xa2)
+                                                                               : QColor(0x4a, 0x4d, 0x50);
+    p.setPen(Qt::NoPen);
+    p.setBrush(isChecked() ? pal.color(QPalette::Highlight) : off);
+    p.drawRoundedRect(track, k_track_height / 2.0, k_track_height / 2.0);
+
+    const qreal knob = k_track_height - 6;
+    const qreal knob_x = isChecked() ? track.right() - 3 - knob : track.left() + 3;
+    p.setBrush(QColor(0xf2, 0xf2, 0xf2));
+    p.drawEllipse(QRectF(knob_x, track.top() + 3, knob, knob));
+
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(pal.color(QPalette::Highlight), 1, Qt::DotLine));
+        p.drawRoundedRect(track.adjusted(-1, -1, 1, 1), k_track_height / 2.0 + 1, k_track_height / 2.0 + 1);
+    }
+    p.setPen(pal.color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    const QRect text_area(static_cast<int>(track.right()) + k_text_gap, 0, width(), height());
+    p.drawText(text_area, Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QStringList &prefectures,
+                               QWidget *main_window)
+    : QWidget(main_window, Qt::Window | Qt::WindowStaysOnTopHint), config_(std::move(config))
+{
+    setObjectName(QStringLiteral("settings_dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Settings"));
+    resize(450, 550);
+    const QFont body = ui_font(FontFace::Hiragino, 14);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    stack(column, heading(this, "display_heading_label", QStringLiteral("表示設定")), 20, 10);
+
+    // The appearance mode is written here but never read back, so neither half
+    // of the segmented button is chosen when the dialog opens.
+    auto *segments = new QWidget(this);
+    segments->setObjectName(QStringLiteral("appearance_btns"));
+    auto *row = new QHBoxLayout(segments);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto *group = new QButtonGroup(segments);
+    group->setExclusive(true);
+    const auto segment = [&](const char *name, const QString &text, const QString &mode) {
+        auto *b = new QPushButton(text, segments);
+        b->setObjectName(QLatin1String(name));
+        b->setCheckable(true);
+        b->setFont(body);
+        b->setMinimumSize(90, 30);
+        b->setCursor(Qt::PointingHandCursor);
+        group->addButton(b);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [mode] { Appearance::instance().set_mode(mode); });
+    };
+    segment("appearance_dark_btn", QStringLiteral("Dark"), QStringLiteral("dark"));
+    segment("appearance_light_btn", QStringLiteral("Light"), QStringLiteral("light"));
+    stack(column, segments, 5, 5);
+
+    stack(column, heading(this, "quake_heading_label", QStringLiteral("緊急地震速報設定")), 30, 10);
+
+    // Each widget is given its current value before it is connected: showing the
+    // settings writes nothing into them.
+    const bool enabled = config_->eq_enabled();
+    const SettingsRecord::Area area = config_->area();
+
+    auto *eq_switch = new ToggleSwitch(QStringLiteral("通知を有効にする"), this);
+    eq_switch->setObjectName(QStringLiteral("eq_enabled_switch"));
+    eq_switch->setFont(body);
+    eq_switch->setChecked(enabled);
+    connect(eq_switch, &QCheckBox::toggled, this, [c = config_](bool on) { c->set_eq_enabled(on); });
+    stack(column, eq_switch, 5, 5);
+
+    auto *area_menu = new QComboBox(this);
+    area_menu->setObjectName(QStringLiteral("area_menu"));
+    area_menu->setFont(body);
+    area_menu->setMinimumWidth(160);
+    area_menu->setMaxVisibleItems(15);
+    area_menu->addItems(prefectures);
+    area_menu->setCurrentIndex(area_menu->findText(area.my_area));
+    // activated: the user's choice, also when it is the one already shown.
+    connect(area_menu, &QComboBox::textActivated, this,
+            [c = config_](const QString &name) { c->set_my_area(name); });
+    stack(column, area_menu, 15, 15);
+
+    auto *level_menu = new QComboBox(this);
+    level_menu->setObjectName(QStringLiteral("min_intensity_menu"));
+    level_menu->setFont(body);
+    level_menu->setMinimumWidth(160);
+    level_menu->addItems(
+        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
+    level_menu->setCurrentIndex(level_menu->findText(QString::number(area.min_intensity)));
+    connect(level_menu, &QComboBox::textActivated, this,
+            [c = config_](const QString &level) { c->set_min_intensity(level.toInt()); });
+    stack(column, level_menu, 5, 5);
+
+    auto *close_btn = new QPushButton(QStringLiteral("閉じる"), this);
+    close_btn->setObjectName(QStringLiteral("close_btn"));
+    close_btn->setFont(body);
+    close_btn->setMinimumSize(140, 32);
+    close_btn->setCursor(Qt::PointingHandCursor);
+    connect(close_btn, &QPushButton::clicked, this, &QWidget::close);
+    stack(column, close_btn, 40, 40);
+    column->addStretch(1);
+
+    restyle();
+    connect(&Appearance::instance(), &Appearance::mode_changed, this, &SettingsDialog::restyle);
+}
+
+void SettingsDialog::restyle()
+{
+    // The segmented button in the two-tone look of a theme's segmented control:
+    // the chosen half in the accent colour, the other in grey.
+    const Appearance &a = Appearance::instance();
+    const QString chosen = a.current({QStringLiteral("#3b8ed0"), QStringLiteral("#1f6aa5")});
+    const QString other = a.current({QStringLiteral("#979da2"), QStringLiteral("#4a4d50")});
+    const QString rules = QStringLiteral(
+        "QPushButton { background-color: %1; color: white; border: none; padding: 4px 18px; }"
+        "QPushButton:checked { background-color: %2; }"
+        "QPushButton:hover:!checked { background-color: %3; }"
+        "#appearance_dark_btn { border-top-left-radius: 6px; border-bottom-left-radius: 6px; }"
+        "#appearance_light_btn { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }");
+    const QString hover = a.current({QStringLiteral("#7f868c"), QStringLiteral("#5c6064")});
+    findChild<QWidget *>(QStringLiteral("appearance_btns"))->setStyleSheet(rules.arg(other, chosen, hover));
+}
+
+void DashboardApp::open_settings()
+{
+    auto *dialog = new SettingsDialog(config, prefectures, this);
+    dialog->show();
+}

@@ -1,0 +1,239 @@
+#include "quake/report_evaluation.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A text holding a decimal integer: optional surrounding white space, an optional
+// sign, then ASCII digits only.
+std::optional<double> decimal_integer(const QString &text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    if (i == t.size())
+        return std::nullopt;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t[j] < u'0' || t[j] > u'9')
+            return std::nullopt;
+    // Digits only, so the conversion cannot fail; a double keeps any length
+    // comparable without overflow.
+    return t.toDouble();
+}
+
+// A whole number cut toward zero, or nothing for anything but a finite number.
+std::optional<double> whole_number(const QJsonValue &v)
+{
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return std::nullopt;
+    return std::trunc(v.toDouble());
+}
+
+// Ten times the intensity observed at one point; nothing when the point's
+// members have kinds the format does not allow.
+std::optional<double> point_intensity(const QJsonObject &point)
+{
+    const QJsonValue intensity = point.value(QLatin1String("intensity"));
+    if (!intensity.isUndefined()) {
+        if (intensity.isString())
+            return decimal_integer(intensity.toString());
+        return whole_number(intensity);
+    }
+    // The service's own member, in its own codes.
+    const QJsonValue scale = point.value(QLatin1String("scale"));
+    if (!scale.isUndefined()) {
+        if (!scale.isDouble())
+            return std::nullopt;
+        return scale_to_intensity(scale.toDouble());
+    }
+    return 0.0;
+}
+
+enum class Match { No, Yes, Malformed };
+
+// A point counts when its address contains the prefecture as plain text, or when
+// the service's `pref` names exactly that prefecture. Detailed reports give only
+// the station in `addr` ("東京千代田区大手町", "八王子市大横町"), and Hokkaido regions
+// never contain "北海道", so `pref` is the reliable one there.
+Match point_in_area(const QJsonObject &point, const QString &my_area)
+{
+    const QJsonValue addr = point.value(QLatin1String("addr"));
+    QString address;
+    if (addr.isString())
+        address = addr.toString();
+    else if (!addr.isUndefined())
+        return Match::Malformed;
+    if (address.contains(my_area))
+        return Match::Yes;
+    const QJsonValue pref = point.value(QLatin1String("pref"));
+    return pref.isString() && pref.toString() == my_area ? Match::Yes : Match::No;
+}
+
+// A number written the way the report would be read aloud: integers in plain
+// decimal ("45", never "45.0" or "4.5e1").
+QString number_text(double value)
+{
+    if (std::isfinite(value) && value == std::trunc(value))
+        return QString::number(value, 'f', 0);
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// The report's maximum intensity code: `maxIntensity` where given (a text as it
+// stands, a number in decimal, anything else "0"), else the service's
+// `earthquake.maxScale` in our codes, else "0".
+QString max_intensity_text(const QJsonObject &report, const QJsonObject &earthquake)
+{
+    const QJsonValue max = report.value(QLatin1String("maxIntensity"));
+    if (!max.isUndefined()) {
+        if (max.isString())
+            return max.toString();
+        if (max.isDouble())
+            return number_text(max.toDouble());
+        return QStringLiteral("0");
+    }
+    const QJsonValue max_scale = earthquake.value(QLatin1String("maxScale"));
+    if (max_scale.isDouble())
+        return QString::number(scale_to_intensity(max_scale.toDouble()));
+    return QStringLiteral("0");
+}
+
+// An object member that defaults to an empty object when missing; nothing when
+// it is present with another kind (null included).
+std::optional<QJsonObject> object_member(const QJsonObject &parent, const char *name)
+{
+    const QJsonValue v = parent.value(QLatin1String(name));
+    if (v.isUndefined())
+        return QJsonObject();
+    if (!v.isObject())
+        return std::nullopt;
+    return v.toObject();
+}
+
+}  // namespace
+
+QString intensity_label(const QString &raw)
+{
+    static const std::array<std::pair<QStringView, QStringView>, 10> labels = {{
+        {u"10", u"1"},
+        {u"20", u"2"},
+        {u"30", u"3"},
+        {u"40", u"4"},
+        {u"45", u"4強"},
+        {u"50", u"5弱"},
+        {u"55", u"5強"},
+        {u"60", u"6弱"},
+        {u"65", u"6強"},
+        {u"70", u"7"},
+    }};
+    for (const auto &[code, label] : labels)
+        if (raw == code)
+            return label.toString();
+    return raw;
+}
+
+int scale_to_intensity(double scale)
+{
+    static const std::array<std::pair<int, int>, 10> codes = {{
+        {10, 10},
+        {20, 20},
+        {30, 30},
+        {40, 40},
+        {45, 50},
+        {46, 50},
+        {50, 55},
+        {55, 60},
+        {60, 65},
+        {70, 70},
+    }};
+    for (const auto &[service, ours] : codes)
+        if (scale == service)
+            return ours;
+    return 0;
+}
+
+std::optional<NewReport> newest_unseen_report(const QByteArray &body, const QJsonValue &last_eq_id)
+{
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isArray())
+        return std::nullopt;
+    const QJsonArray reports = doc.array();
+    if (reports.isEmpty() || !reports.at(0).isObject())
+        return std::nullopt;
+    const QJsonObject report = reports.at(0).toObject();
+    // A report without an id counts as "nothing", like the state before the first.
+    const QJsonValue id = report.value(QLatin1String("id"));
+    if (id == last_eq_id)
+        return std::nullopt;
+    return NewReport{id, report};
+}
+
+std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QString &my_area,
+                                          int min_intensity)
+{
+    const QJsonValue points = report.value(QLatin1String("points"));
+    if (!points.isUndefined() && !points.isArray())
+        return std::nullopt;
+
+    // Ten times the intensity, so that the thresholds compare exactly.
+    double local = 0;
+    for (const QJsonValue &p : points.toArray()) {
+        if (!p.isObject())
+            return std::nullopt;
+        const QJsonObject point = p.toObject();
+        const Match match = point_in_area(point, my_area);
+        if (match == Match::Malformed)
+            return std::nullopt;
+        if (match == Match::No)
+            continue;
+        const std::optional<double> v = point_intensity(point);
+        if (!v)
+            return std::nullopt;
+        if (*v > local)
+            local = *v;
+    }
+    if (local < 10.0 * min_intensity)
+        return std::nullopt;
+
+    const std::optional<QJsonObject> earthquake = object_member(report, "earthquake");
+    if (!earthquake)
+        return std::nullopt;
+    const std::optional<QJsonObject> hypocenter = object_member(*earthquake, "hypocenter");
+    if (!hypocenter)
+        return std::nullopt;
+    std::optional<QString> place = QStringLiteral("不明");
+    const QJsonValue name = hypocenter->value(QLatin1String("name"));
+    if (name.isNull())
+        place.reset();
+    else if (name.isString())
+        place = name.toString();
+    else if (!name.isUndefined())
+        return std::nullopt;
+
+    QuakeAlert alert;
+    alert.kind = local >= 50 ? AlertKind::Full : AlertKind::Popup;
+    alert.place = place;
+    alert.max_i = max_intensity_text(report, *earthquake);
+    return alert;
+}
+
+QuakeDecision decide_on_response(const QByteArray &body, const QJsonValue &last_eq_id,
+                                 const std::function<AlertArea()> &read_area)
+{
+    QuakeDecision decision;
+    const std::optional<NewReport> fresh = newest_unseen_report(body, last_eq_id);
+    if (!fresh)
+        return decision;
+    decision.remember = fresh->id;
+    const AlertArea area = read_area();
+    decision.alert = evaluate_report(fresh->report, area.my_area, area.min_intensity);
+    return decision;
+}

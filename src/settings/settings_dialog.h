@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/settings_record.h"
+
+#include <QCheckBox>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+// A check box drawn as a sliding switch: a rounded track with a knob, the text
+// to its right. Colours come from the application palette, so it follows the
+// light and dark appearance.
+class ToggleSwitch : public QCheckBox {
+    Q_OBJECT
+public:
+    explicit ToggleSwitch(const QString &text, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+};
+
+// The settings window: appearance, and the earthquake alert settings that the
+// earthquake worker reads. Every choice is stored at once; showing the current
+// values stores nothing. Modeless and on top; each one deletes itself on close,
+// and all of them close with the main window, their parent.
+class SettingsDialog : public QWidget {
+    Q_OBJECT
+public:
+    SettingsDialog(std::shared_ptr<SettingsRecord> config, const QStringList &prefectures,
+                   QWidget *main_window);
+
+private:
+    void restyle();
+
+    std::shared_ptr<SettingsRecord> config_;
+};

@@ -1,0 +1,259 @@
+#include "app/dashboard_app.h"
+#include "platform/https_get.h"
+#include "support/local_https_server.h"
+#include "support/offline_backends.h"
+#include "support/test_pki.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+#include <memory>
+
+using Reply = LocalHttpsServer::Reply;
+Q_DECLARE_METATYPE(LocalHttpsServer::Reply)
+
+namespace {
+
+const QString k_path = QStringLiteral("/v2/jma/quake");
+// Short enough to see many checks in a test; the 5-second request timeout is fixed.
+constexpr int k_period_ms = 40;
+
+QByteArray fixture(const QString &name)
+{
+    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/quake/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+Reply body_reply(const QByteArray &body, int status = 200)
+{
+    Reply r;
+    r.status = status;
+    r.body = body;
+    return r;
+}
+
+// The alert windows the monitor opened and that are still on screen.
+QList<QWidget *> visible_alerts(const QWidget *app, const QString &name)
+{
+    QList<QWidget *> shown;
+    for (QWidget *w : app->findChildren<QWidget *>(name, Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            shown << w;
+    return shown;
+}
+
+QList<QWidget *> any_visible_alert(const QWidget *app)
+{
+    return visible_alerts(app, QStringLiteral("emergency_full")) +
+           visible_alerts(app, QStringLiteral("emergency_popup"));
+}
+
+QString label_text(const QWidget *window, const QString &name)
+{
+    const auto *label = window->findChild<QLabel *>(name);
+    return label ? label->text() : QString();
+}
+
+}  // namespace
+
+class TestQuakeMonitor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void new_report_alerts_once_data();
+    void new_report_alerts_once();
+    void alerts_off_send_no_request();
+    void failed_check_keeps_chain_data();
+    void failed_check_keeps_chain();
+
+private:
+    void start_app();
+
+    std::unique_ptr<TestPki> pki_;
+    std::unique_ptr<LocalHttpsServer> server_;
+    std::unique_ptr<DashboardApp> app_;
+};
+
+void TestQuakeMonitor::initTestCase()
+{
+    pki_ = std::make_unique<TestPki>();
+    QVERIFY2(pki_->ok(), qPrintable(pki_->error()));
+    server_ = std::make_unique<LocalHttpsServer>(*pki_);
+    QVERIFY(server_->listening());
+}
+
+void TestQuakeMonitor::init()
+{
+    server_->set_untrusted(false);
+    server_->set_reply(k_path, body_reply("[]"));
+}
+
+void TestQuakeMonitor::start_app()
+{
+    Backends b = offline_backends();
+    b.quake_url = server_->url(k_path + QStringLiteral("?limit=1")).toString();
+    b.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki_->ca_certificate()});
+    b.periods.quake_ms = k_period_ms;
+    app_ = std::make_unique<DashboardApp>(b);
+    app_->show();
+}
+
+void TestQuakeMonitor::cleanup()
+{
+    // The chain ends with the window; let its last worker finish against a fast
+    // answer before the next test changes the server.
+    server_->set_untrusted(false);
+    server_->set_reply(k_path, body_reply("[]"));
+    app_.reset();
+    QTest::qWait(4 * k_period_ms);
+}
+
+void TestQuakeMonitor::cleanupTestCase()
+{
+    server_.reset();
+}
+
+void TestQuakeMonitor::new_report_alerts_once_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("max");
+    QTest::newRow("tokyo station at 5弱: full screen")
+        << "tokyo-station-45.json" << 200 << "emergency_full" << QStringLiteral("震源: 千葉県北西部")
+        << QStringLiteral("最大震度 5弱");
+    QTest::newRow("tokyo station at 3: pop-up")
+        << "tokyo-station-30.json" << 200 << "emergency_popup" << QStringLiteral("震源: 千葉県北西部")
+        << QStringLiteral("最大震度 3");
+    QTest::newRow("real prompt report, tokyo regions at 3")
+        << "05-scaleprompt-yamanashi-2021-45.json" << 200 << "emergency_popup" << QStringLiteral("震源: 不明")
+        << QStringLiteral("最大震度 5弱");
+    QTest::newRow("body read whatever the status")
+        << "tokyo-station-45.json" << 503 << "emergency_full" << QStringLiteral("震源: 千葉県北西部")
+        << QStringLiteral("最大震度 5弱");
+}
+
+void TestQuakeMonitor::new_report_alerts_once()
+{
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    QFETCH(QString, window);
+    QFETCH(QString, place);
+    QFETCH(QString, max);
+    const QByteArray body = fixture(file);
+    server_->set_reply(k_path, body_reply(body, status));
+    start_app();
+
+    QTRY_COMPARE(visible_alerts(app_.get(), window).size(), 1);
+    QWidget *alert = visible_alerts(app_.get(), window).first();
+    QCOMPARE(label_text(alert, window + QStringLiteral("_place_label")), place);
+    QCOMPARE(label_text(alert, window + QStringLiteral("_max_label")), max);
+    QCOMPARE(*app_->last_eq_id,
+             QJsonDocument::fromJson(body).array().at(0).toObject().value(QLatin1String("id")));
+    alert->close();
+
+    // The same report on the following checks raises nothing.
+    const int seen = server_->request_count(k_path);
+    QTRY_VERIFY(server_->request_count(k_path) >= seen + 5);
+    QVERIFY(any_visible_alert(app_.get()).isEmpty());
+
+    // A newer report alerts again.
+    QByteArray newer = body;
+    newer.replace(app_->last_eq_id->toString().toUtf8(), "newer-report-id");
+    server_->set_reply(k_path, body_reply(newer, status));
+    QTRY_COMPARE(visible_alerts(app_.get(), window).size(), 1);
+    QCOMPARE(*app_->last_eq_id, QJsonValue(QStringLiteral("newer-report-id")));
+}
+
+void TestQuakeMonitor::alerts_off_send_no_request()
+{
+    server_->set_reply(k_path, body_reply(fixture(QStringLiteral("tokyo-station-30.json"))));
+    start_app();
+    QTRY_COMPARE(visible_alerts(app_.get(), QStringLiteral("emergency_popup")).size(), 1);
+    visible_alerts(app_.get(), QStringLiteral("emergency_popup")).first()->close();
+
+    app_->config->set_eq_enabled(false);
+    // A check that read the switch just before it changed may still be on its way.
+    QTest::qWait(1000);
+    const int before = server_->request_count(k_path);
+    QByteArray newer = fixture(QStringLiteral("tokyo-station-30.json"));
+    newer.replace("6750a0c1e2d3f4a5b6c70030", "switched-back-on");
+    server_->set_reply(k_path, body_reply(newer));
+    QTest::qWait(25 * k_period_ms);
+    QCOMPARE(server_->request_count(k_path), before);
+    QVERIFY(any_visible_alert(app_.get()).isEmpty());
+
+    // The chain kept running: switched on again, the next check fetches the newer report.
+    app_->config->set_eq_enabled(true);
+    QTRY_COMPARE(visible_alerts(app_.get(), QStringLiteral("emergency_popup")).size(), 1);
+    QVERIFY(server_->request_count(k_path) > before);
+    QCOMPARE(*app_->last_eq_id, QJsonValue(QStringLiteral("switched-back-on")));
+}
+
+void TestQuakeMonitor::failed_check_keeps_chain_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<bool>("untrusted");
+    QTest::addColumn<int>("checks");  // how many failed checks to wait for; 0: a while
+
+    Reply slow = body_reply(fixture(QStringLiteral("tokyo-station-45.json")));
+    slow.delay_ms = 6'000;
+    QTest::newRow("slower than the 5 s timeout") << slow << false << 2;
+
+    Reply closed;
+    closed.close_without_reply = true;
+    QTest::newRow("connection closed without a reply") << closed << false << 5;
+
+    QTest::newRow("untrusted certificate")
+        << body_reply(fixture(QStringLiteral("tokyo-station-45.json"))) << true << 0;
+
+    // A report padded past 4 MiB with spaces, which JSON allows between values.
+    Reply huge = body_reply(QByteArray(64 * 1024, ' '));
+    huge.repeat = 65;
+    QTest::newRow("body over the 4 MiB cap") << huge << false << 5;
+
+    Reply endless = body_reply(QByteArray(64 * 1024, ' '));
+    endless.repeat = -1;
+    endless.framing = LocalHttpsServer::Framing::Chunked;
+    QTest::newRow("endless body") << endless << false << 3;
+
+    QTest::newRow("not JSON") << body_reply("<html>Service Unavailable</html>", 503) << false << 5;
+}
+
+void TestQuakeMonitor::failed_check_keeps_chain()
+{
+    QFETCH(Reply, reply);
+    QFETCH(bool, untrusted);
+    QFETCH(int, checks);
+    server_->set_reply(k_path, reply);
+    server_->set_untrusted(untrusted);
+    const int before = server_->request_count(k_path);
+    start_app();
+
+    // Each check starts only after the one before it ended. A refused handshake
+    // never reaches the server's request count: give those checks time instead.
+    if (checks > 0)
+        QTRY_VERIFY_WITH_TIMEOUT(server_->request_count(k_path) >= before + checks, 20'000);
+    else
+        QTest::qWait(25 * k_period_ms);
+    QVERIFY(any_visible_alert(app_.get()).isEmpty());
+    QCOMPARE(app_->last_eq_id->type(), QJsonValue::Undefined);
+
+    // The chain is still alive: once the service answers, the report alerts.
+    server_->set_untrusted(false);
+    server_->set_reply(k_path, body_reply(fixture(QStringLiteral("tokyo-station-45.json"))));
+    QTRY_COMPARE_WITH_TIMEOUT(visible_alerts(app_.get(), QStringLiteral("emergency_full")).size(), 1, 15'000);
+}
+
+QTEST_MAIN(TestQuakeMonitor)
+#include "test_quake_monitor.moc"
