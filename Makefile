@@ -1,7 +1,7 @@
 # Developer shortcuts. ./run.sh and ./test.sh do not need make.
 PRESET ?= linux
 
-.PHONY: all build test run clean format bench check-windows
+.PHONY: all build test run clean format bench fuzz check-windows
 
 all: build
 
@@ -29,3 +29,8 @@ clean:
 # Idle cost of the real program: first frame, CPU over 60 s, peak memory.
 bench:
 	scripts/bench_idle.sh 60
+
+# Each fuzz target for a fixed number of inputs (FUZZ_RUNS).
+FUZZ_RUNS ?= 200000
+fuzz:
+	scripts/fuzz.sh $(FUZZ_RUNS)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in the normal
 # build, then once more under AddressSanitizer and UndefinedBehaviorSanitizer.
-# LUMAROO_QUICK=1 skips the sanitizer pass during development.
+# Then each fuzz target runs briefly. LUMAROO_QUICK=1 skips the sanitizer and
+# fuzz passes during development.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/common.sh
 
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 build_preset linux
 ctest --preset linux
@@ -15,4 +16,7 @@ if [ "${LUMAROO_QUICK:-0}" != 1 ]; then
     echo "== The same tests under AddressSanitizer and UndefinedBehaviorSanitizer =="
     build_preset linux-asan
     ctest --preset linux-asan
+
+    echo "== Fuzz targets, a few thousand inputs each =="
+    scripts/fuzz.sh 3000
 fi

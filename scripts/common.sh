@@ -12,6 +12,7 @@ BUILD_PACKAGES=(
     fonts-liberation2           # metric twin of Arial
 )
 RUN_PACKAGES=(xvfb xauth imagemagick)
+FUZZ_PACKAGES=(clang libclang-rt-dev)   # libFuzzer
 TEST_PACKAGES=(openssl dbus libbenchmark-dev)
 # make check-windows only: the MinGW-w64 cross compiler and its windres.
 WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)

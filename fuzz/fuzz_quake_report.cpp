@@ -1,0 +1,37 @@
+// Earthquake service bodies: whatever arrives, the decision comes back without
+// a crash, a hang or unbounded memory.
+
+#include "app/settings_record.h"
+#include "quake/report_evaluation.h"
+
+#include <QByteArray>
+#include <QJsonValue>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray body = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    // The settings come from the input too, without taking bytes from the JSON:
+    // every prefecture and minimum is reached across the corpus.
+    const std::size_t h = std::hash<std::string_view>{}(std::string_view(body.constData(), size));
+    const AlertArea area{prefecture_names().at(int(h % 47)), int(1 + (h / 47) % 4)};
+    const AlertArea tokyo{QStringLiteral("東京都"), 3};
+
+    for (const AlertArea &settings : {area, tokyo}) {
+        const QuakeDecision first = decide_on_response(body, QJsonValue(QJsonValue::Undefined), [&] { return settings; });
+        if (first.remember) {
+            // The same report again is never evaluated twice.
+            const QuakeDecision again = decide_on_response(body, *first.remember, [&] { return settings; });
+            if (again.remember || again.alert)
+                __builtin_trap();
+        }
+        if (first.alert) {
+            const QString label = intensity_label(first.alert->max_i);
+            (void)label;
+        }
+    }
+    return 0;
+}
