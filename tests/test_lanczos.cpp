@@ -3,9 +3,11 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 #include <QtTest>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -14,7 +16,9 @@ namespace {
 // weights normalised to 1; rows first, each pass rounded and clamped.
 double lanczos(double t)
 {
-    const auto sinc = [](double x) { return x == 0.0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x); };
+    const auto sinc = [](double x) {
+        return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    };
     return std::abs(t) < 3.0 ? sinc(t) * sinc(t / 3.0) : 0.0;
 }
 
@@ -67,8 +71,9 @@ QImage busy(QSize size, int seed)
     QImage image(size, QImage::Format_RGB888);
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
-            image.setPixel(x, y, qRgb((x * 97 + y * 31 + seed) % 256, (x * x * 13 + y * 7 + seed * 3) % 256,
-                                      (y * y * 29 + x * 5 + seed * 11) % 256));
+            image.setPixel(x, y,
+                           qRgb((x * 97 + y * 31 + seed) % 256, (x * x * 13 + y * 7 + seed * 3) % 256,
+                                (y * y * 29 + x * 5 + seed * 11) % 256));
     return image;
 }
 
@@ -189,8 +194,9 @@ void TestLanczos::any_format_data()
     QTest::addColumn<QString>("colour");
     QTest::newRow("grey-scale") << uniform(QSize(10, 10), QColor(90, 90, 90), QImage::Format_Grayscale8)
                                 << QStringLiteral("#5a5a5a");
-    QTest::newRow("16-bit grey-scale") << uniform(QSize(10, 10), QColor(90, 90, 90), QImage::Format_Grayscale16)
-                                       << QStringLiteral("#5a5a5a");
+    QTest::newRow("16-bit grey-scale")
+        << uniform(QSize(10, 10), QColor(90, 90, 90), QImage::Format_Grayscale16)
+        << QStringLiteral("#5a5a5a");
     QImage palette(6, 6, QImage::Format_Indexed8);
     palette.setColorTable({qRgb(18, 52, 86), qRgb(1, 2, 3)});
     palette.fill(0);
@@ -201,7 +207,8 @@ void TestLanczos::any_format_data()
     QTest::newRow("black and white") << mono << QStringLiteral("#000000");
     QTest::newRow("RGB32") << uniform(QSize(9, 9), QColor(18, 52, 86), QImage::Format_RGB32)
                            << QStringLiteral("#123456");
-    QTest::newRow("premultiplied") << uniform(QSize(9, 9), QColor(18, 52, 86), QImage::Format_ARGB32_Premultiplied)
+    QTest::newRow("premultiplied") << uniform(QSize(9, 9), QColor(18, 52, 86),
+                                              QImage::Format_ARGB32_Premultiplied)
                                    << QStringLiteral("#123456");
     QTest::newRow("64-bit RGBA") << uniform(QSize(9, 9), QColor(18, 52, 86), QImage::Format_RGBA64)
                                  << QStringLiteral("#123456");

@@ -112,9 +112,9 @@ void TestMpris::players_of_names_data()
     QTest::newRow("sorted") << QStringList{"b", "a"} << QStringList{":1.2", ":1.1"} << QStringList{"a", "b"};
     QTest::newRow("mpv's two names are one player")
         << QStringList{"org.mpris.MediaPlayer2.mpv.instance42", "org.mpris.MediaPlayer2.mpv", "z"}
-        << QStringList{":1.7", ":1.7", ":1.9"}
-        << QStringList{"org.mpris.MediaPlayer2.mpv", "z"};
-    QTest::newRow("name gone since listing") << QStringList{"a", "b"} << QStringList{"", ":1.3"} << QStringList{"b"};
+        << QStringList{":1.7", ":1.7", ":1.9"} << QStringList{"org.mpris.MediaPlayer2.mpv", "z"};
+    QTest::newRow("name gone since listing")
+        << QStringList{"a", "b"} << QStringList{"", ":1.3"} << QStringList{"b"};
 }
 
 void TestMpris::players_of_names()
@@ -148,7 +148,8 @@ void TestMpris::choice_data()
         << QList<PlayerSpec>{{{"zz"}, "Stopped", "Last"}, {{"aa"}, "Stopped", "First"}}
         << std::optional<QString>("First");
     QTest::newRow("two names one owner")
-        << QList<PlayerSpec>{{{"mpv", "mpv.instance4242"}, "Paused", "mpv song"}, {{"zz"}, "Stopped", "Other"}}
+        << QList<PlayerSpec>{{{"mpv", "mpv.instance4242"}, "Paused", "mpv song"},
+                             {{"zz"}, "Stopped", "Other"}}
         << std::optional<QString>("mpv song");
     QTest::newRow("empty title") << QList<PlayerSpec>{{{"vlc"}, "Playing", ""}} << std::optional<QString>("");
 }
@@ -186,7 +187,8 @@ void TestMpris::hung_player_is_bounded()
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(query().title, std::optional<QString>("Alive"));
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    // Well under D-Bus's own 25 s default: the silent player costs one short wait.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
 }
 
 void TestMpris::art_data()

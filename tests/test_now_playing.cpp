@@ -36,9 +36,18 @@ struct Step {
     std::optional<QByteArray> bytes;
 };
 
-Step title_only(const QString &t) { return {t, std::nullopt, std::nullopt}; }
-Step with_image(const std::optional<QString> &t, const QImage &i) { return {t, i, std::nullopt}; }
-Step with_bytes(const QString &t, const QByteArray &b) { return {t, std::nullopt, b}; }
+Step title_only(const QString &t)
+{
+    return {t, std::nullopt, std::nullopt};
+}
+Step with_image(const std::optional<QString> &t, const QImage &i)
+{
+    return {t, i, std::nullopt};
+}
+Step with_bytes(const QString &t, const QByteArray &b)
+{
+    return {t, std::nullopt, b};
+}
 
 // Hands out whatever the test last set.
 class ScriptedSession final : public MediaSession {
@@ -105,34 +114,39 @@ void TestNowPlaying::refresh_data()
     QTest::newRow("nothing, nothing") << QList<Step>{{}} << "No Music Detected" << no_art << "#333333";
     QTest::newRow("empty title with an image is no music")
         << QList<Step>{with_image(QString(), red)} << "No Music Detected" << no_art << "#333333";
-    QTest::newRow("title without image at start") << QList<Step>{title_only("Song")} << "Song" << no_art << theme;
-    QTest::newRow("uniform 18,52,86") << QList<Step>{with_image("Song", uniform(QSize(31, 17), QColor(18, 52, 86)))}
-                                      << "Song" << QColor(18, 52, 86) << "#123456";
+    QTest::newRow("title without image at start")
+        << QList<Step>{title_only("Song")} << "Song" << no_art << theme;
+    QTest::newRow("uniform 18,52,86")
+        << QList<Step>{with_image("Song", uniform(QSize(31, 17), QColor(18, 52, 86)))} << "Song"
+        << QColor(18, 52, 86) << "#123456";
     QTest::newRow("title without image keeps the old art")
         << QList<Step>{with_image("One", red), title_only("Two")} << "Two" << QColor(Qt::red) << "#ff0000";
     QTest::newRow("a new image replaces the art")
-        << QList<Step>{with_image("One", red), with_image("Two", blue)} << "Two" << QColor(Qt::blue) << "#0000ff";
-    QTest::newRow("same title twice") << QList<Step>{title_only("Same"), title_only("Same")} << "Same" << no_art
-                                      << theme;
+        << QList<Step>{with_image("One", red), with_image("Two", blue)} << "Two" << QColor(Qt::blue)
+        << "#0000ff";
+    QTest::newRow("same title twice")
+        << QList<Step>{title_only("Same"), title_only("Same")} << "Same" << no_art << theme;
     QTest::newRow("no music, then a title without image")
         << QList<Step>{with_image("One", red), {}, title_only("Two")} << "Two" << no_art << "#333333";
     QTest::newRow("alpha: colour of the opaque half")
         << QList<Step>{with_image("Song", half)} << "Song" << QColor(18, 52, 86) << "#123456";
     QTest::newRow("grey-scale image")
-        << QList<Step>{with_image("Song", uniform(QSize(9, 9), QColor(90, 90, 90), QImage::Format_Grayscale8))}
+        << QList<Step>{with_image("Song",
+                                  uniform(QSize(9, 9), QColor(90, 90, 90), QImage::Format_Grayscale8))}
         << "Song" << QColor(90, 90, 90) << "#5a5a5a";
     QTest::newRow("palette image") << QList<Step>{with_image("Song", palette)} << "Song" << QColor(18, 52, 86)
                                    << "#123456";
     QTest::newRow("a null image keeps everything")
-        << QList<Step>{with_image("One", red), with_image("Two", QImage())} << "Two" << QColor(Qt::red) << "#ff0000";
+        << QList<Step>{with_image("One", red), with_image("Two", QImage())} << "Two" << QColor(Qt::red)
+        << "#ff0000";
     // From here on the thumbnail's bytes take the media worker's way.
     QTest::newRow("bytes: decoded like an image")
         << QList<Step>{with_bytes("Song", png_of(blue))} << "Song" << QColor(Qt::blue) << "#0000ff";
     QTest::newRow("bytes: undecodable keep colour and art")
         << QList<Step>{with_image("One", red), with_bytes("Two", "not a picture")} << "Two" << QColor(Qt::red)
         << "#ff0000";
-    QTest::newRow("bytes: empty thumbnail") << QList<Step>{with_image("One", red), with_bytes("Two", {})} << "Two"
-                                            << QColor(Qt::red) << "#ff0000";
+    QTest::newRow("bytes: empty thumbnail") << QList<Step>{with_image("One", red), with_bytes("Two", {})}
+                                            << "Two" << QColor(Qt::red) << "#ff0000";
     QTest::newRow("bytes: empty title") << QList<Step>{with_image("One", red), with_bytes("", png_of(blue))}
                                         << "No Music Detected" << no_art << "#333333";
 }

@@ -35,18 +35,19 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("A small MPRIS player for Lumaroo's tests"));
     parser.addHelpOption();
     const QCommandLineOption name({QStringLiteral("n"), QStringLiteral("name")},
-                                  QStringLiteral("bus name after org.mpris.MediaPlayer2."), QStringLiteral("name"),
-                                  QStringLiteral("lumaroo_test"));
-    const QCommandLineOption title({QStringLiteral("t"), QStringLiteral("title")}, QStringLiteral("xesam:title"),
-                                   QStringLiteral("title"), QStringLiteral("Test Track"));
+                                  QStringLiteral("bus name after org.mpris.MediaPlayer2."),
+                                  QStringLiteral("name"), QStringLiteral("lumaroo_test"));
+    const QCommandLineOption title({QStringLiteral("t"), QStringLiteral("title")},
+                                   QStringLiteral("xesam:title"), QStringLiteral("title"),
+                                   QStringLiteral("Test Track"));
     const QCommandLineOption cover({QStringLiteral("c"), QStringLiteral("cover")},
                                    QStringLiteral("cover image file, published as a file: URL"),
                                    QStringLiteral("file"));
     const QCommandLineOption status({QStringLiteral("s"), QStringLiteral("status")},
                                     QStringLiteral("PlaybackStatus"), QStringLiteral("status"),
                                     QStringLiteral("Playing"));
-    const QCommandLineOption seconds(QStringLiteral("seconds"), QStringLiteral("quit after this many seconds"),
-                                     QStringLiteral("seconds"));
+    const QCommandLineOption seconds(
+        QStringLiteral("seconds"), QStringLiteral("quit after this many seconds"), QStringLiteral("seconds"));
     parser.addOptions({name, title, cover, status, seconds});
     parser.process(app);
 
@@ -81,7 +82,8 @@ int main(int argc, char **argv)
             QCoreApplication::quit();
     });
     calls.start(100);
-    std::printf("publishing \"%s\" as %s\n", qPrintable(parser.value(title)), qPrintable(player.unique_name()));
+    std::printf("publishing \"%s\" as %s\n", qPrintable(parser.value(title)),
+                qPrintable(player.unique_name()));
     std::fflush(stdout);
     return QCoreApplication::exec();
 }

@@ -94,13 +94,34 @@ constexpr int k_a = 0, k_r = 1, k_g = 2, k_b = 3;
 struct Vec4 {
     __m128 v;
 };
-inline Vec4 zero4() { return {_mm_setzero_ps()}; }
-inline Vec4 load4(const float *p) { return {_mm_loadu_ps(p)}; }
-inline void store4(float *p, Vec4 a) { _mm_storeu_ps(p, a.v); }
-inline Vec4 splat(float w) { return {_mm_set1_ps(w)}; }
-inline Vec4 add(Vec4 a, Vec4 b) { return {_mm_add_ps(a.v, b.v)}; }
-inline Vec4 mul(Vec4 a, Vec4 b) { return {_mm_mul_ps(a.v, b.v)}; }
-inline Vec4 madd(Vec4 acc, Vec4 a, Vec4 w) { return {_mm_add_ps(acc.v, _mm_mul_ps(a.v, w.v))}; }
+inline Vec4 zero4()
+{
+    return {_mm_setzero_ps()};
+}
+inline Vec4 load4(const float *p)
+{
+    return {_mm_loadu_ps(p)};
+}
+inline void store4(float *p, Vec4 a)
+{
+    _mm_storeu_ps(p, a.v);
+}
+inline Vec4 splat(float w)
+{
+    return {_mm_set1_ps(w)};
+}
+inline Vec4 add(Vec4 a, Vec4 b)
+{
+    return {_mm_add_ps(a.v, b.v)};
+}
+inline Vec4 mul(Vec4 a, Vec4 b)
+{
+    return {_mm_mul_ps(a.v, b.v)};
+}
+inline Vec4 madd(Vec4 acc, Vec4 a, Vec4 w)
+{
+    return {_mm_add_ps(acc.v, _mm_mul_ps(a.v, w.v))};
+}
 
 // Four bytes (one QRgb) to four floats.
 inline Vec4 from_bytes(const uchar *p)
@@ -142,15 +163,39 @@ inline void row_from_bytes16(const uchar *p, float *out)
 struct Vec4 {
     float v[4];
 };
-inline Vec4 zero4() { return {{0, 0, 0, 0}}; }
-inline Vec4 load4(const float *p) { return {{p[0], p[1], p[2], p[3]}}; }
-inline void store4(float *p, Vec4 a) { std::memcpy(p, a.v, sizeof a.v); }
-inline Vec4 splat(float w) { return {{w, w, w, w}}; }
-inline Vec4 add(Vec4 a, Vec4 b) { return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}}; }
-inline Vec4 mul(Vec4 a, Vec4 b) { return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}}; }
-inline Vec4 madd(Vec4 acc, Vec4 a, Vec4 w) { return add(acc, mul(a, w)); }
+inline Vec4 zero4()
+{
+    return {{0, 0, 0, 0}};
+}
+inline Vec4 load4(const float *p)
+{
+    return {{p[0], p[1], p[2], p[3]}};
+}
+inline void store4(float *p, Vec4 a)
+{
+    std::memcpy(p, a.v, sizeof a.v);
+}
+inline Vec4 splat(float w)
+{
+    return {{w, w, w, w}};
+}
+inline Vec4 add(Vec4 a, Vec4 b)
+{
+    return {{a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3]}};
+}
+inline Vec4 mul(Vec4 a, Vec4 b)
+{
+    return {{a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3]}};
+}
+inline Vec4 madd(Vec4 acc, Vec4 a, Vec4 w)
+{
+    return add(acc, mul(a, w));
+}
 
-inline Vec4 from_bytes(const uchar *p) { return {{float(p[0]), float(p[1]), float(p[2]), float(p[3])}}; }
+inline Vec4 from_bytes(const uchar *p)
+{
+    return {{float(p[0]), float(p[1]), float(p[2]), float(p[3])}};
+}
 
 inline void to_bytes(Vec4 a, uchar *p)
 {

@@ -107,8 +107,7 @@ class MprisMediaSession final : public MediaSession {
 public:
     MprisMediaSession(const QDBusConnection &bus, std::shared_ptr<const HttpsClient> https)
         : bus_(bus), art_(std::move(https))
-    {
-    }
+    {}
 
     MediaSnapshot query() override
     {

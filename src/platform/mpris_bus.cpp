@@ -30,7 +30,8 @@ QDBusMessage bus_method(const QString &member, const QVariantList &args = {})
 
 QDBusMessage property_get(const QString &player, const QString &property)
 {
-    QDBusMessage m = QDBusMessage::createMethodCall(player, k_player_path, k_properties, QStringLiteral("Get"));
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(player, k_player_path, k_properties, QStringLiteral("Get"));
     m.setArguments({k_player_interface, property});
     // A player that has gone must not be started again by the bus.
     m.setAutoStartService(false);
@@ -98,7 +99,8 @@ std::optional<QString> follow_mpris_player(const QDBusConnection &bus, int timeo
     std::vector<QDBusPendingCall> status_calls;
     status_calls.reserve(players.size());
     for (const QString &player : players)
-        status_calls.push_back(bus.asyncCall(property_get(player, QStringLiteral("PlaybackStatus")), timeout_ms));
+        status_calls.push_back(
+            bus.asyncCall(property_get(player, QStringLiteral("PlaybackStatus")), timeout_ms));
     QStringList answering;
     QStringList statuses;
     for (qsizetype i = 0; i < players.size(); ++i) {

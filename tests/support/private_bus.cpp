@@ -23,7 +23,8 @@ PrivateBus::PrivateBus()
         error_ = QStringLiteral("cannot write ") + config_path;
         return;
     }
-    config.write(QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+    config.write(
+        QStringLiteral(R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
@@ -36,8 +37,8 @@ PrivateBus::PrivateBus()
   </policy>
 </busconfig>
 )")
-                     .arg(dir_.path())
-                     .toUtf8());
+            .arg(dir_.path())
+            .toUtf8());
     config.close();
 
     daemon_.setProgram(QStringLiteral("dbus-daemon"));
