@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -10,12 +11,25 @@
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define LUMAROO_LANCZOS_SSE2 1
 #include <emmintrin.h>
+// GCC and Clang can build one function for AVX and pick it at run time.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define LUMAROO_LANCZOS_AVX 1
+#include <immintrin.h>
+#endif
 #endif
 
 namespace {
 
 constexpr double k_pi = 3.14159265358979323846;
 constexpr double k_lobes = 3.0;
+
+#ifdef LUMAROO_LANCZOS_AVX
+bool has_avx()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#endif
 
 double sinc(double x)
 {
@@ -39,6 +53,7 @@ struct Axis {
     std::vector<int> first;
     std::vector<int> count;
     std::vector<float> weights;
+    std::vector<float> spread;  // for AVX: each weight four times over, one per channel
 
     // Same length: every weight but the centre one falls on a zero of sinc, so
     // the pass would only copy. It is skipped.
@@ -78,6 +93,13 @@ Axis make_axis(int in, int out)
         for (int k = 0; k < n; ++k)
             dst[k] = float(total != 0.0 ? w[k] / total : 0.0);
     }
+#ifdef LUMAROO_LANCZOS_AVX
+    if (has_avx()) {
+        axis.spread.resize(axis.weights.size() * 4);
+        for (std::size_t k = 0; k < axis.weights.size(); ++k)
+            std::fill_n(axis.spread.begin() + std::ptrdiff_t(4 * k), 4, axis.weights[k]);
+    }
+#endif
     return axis;
 }
 
@@ -132,6 +154,19 @@ inline Vec4 from_bytes(const uchar *p)
     const __m128i b = _mm_cvtsi32_si128(bits);
     const __m128i w = _mm_unpacklo_epi8(b, zero);
     return {_mm_cvtepi32_ps(_mm_unpacklo_epi16(w, zero))};
+}
+
+// Four QRgb (16 bytes) to four times four floats.
+inline void from_bytes16(const uchar *p, Vec4 &a, Vec4 &b, Vec4 &c, Vec4 &d)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i lo = _mm_unpacklo_epi8(bytes, zero);
+    const __m128i hi = _mm_unpackhi_epi8(bytes, zero);
+    a.v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(lo, zero));
+    b.v = _mm_cvtepi32_ps(_mm_unpackhi_epi16(lo, zero));
+    c.v = _mm_cvtepi32_ps(_mm_unpacklo_epi16(hi, zero));
+    d.v = _mm_cvtepi32_ps(_mm_unpackhi_epi16(hi, zero));
 }
 
 // Rounds half up and clamps to 0..255, then writes four bytes.
@@ -197,6 +232,14 @@ inline Vec4 from_bytes(const uchar *p)
     return {{float(p[0]), float(p[1]), float(p[2]), float(p[3])}};
 }
 
+inline void from_bytes16(const uchar *p, Vec4 &a, Vec4 &b, Vec4 &c, Vec4 &d)
+{
+    a = from_bytes(p);
+    b = from_bytes(p + 4);
+    c = from_bytes(p + 8);
+    d = from_bytes(p + 12);
+}
+
 inline void to_bytes(Vec4 a, uchar *p)
 {
     for (int c = 0; c < 4; ++c)
@@ -229,10 +272,17 @@ void load_row(const QImage &image, int y, bool alpha, float *out)
     const uchar *p = image.constScanLine(y);
     const int w = image.width();
     if (image.format() == QImage::Format_RGB888) {
+        // A table lookup is cheaper than converting each byte.
+        static const auto as_float = [] {
+            std::array<float, 256> table{};
+            for (int i = 0; i < 256; ++i)
+                table[std::size_t(i)] = float(i);
+            return table;
+        }();
         for (int x = 0; x < w; ++x, p += 3, out += 4) {
-            out[k_r] = p[0];
-            out[k_g] = p[1];
-            out[k_b] = p[2];
+            out[k_r] = as_float[p[0]];
+            out[k_g] = as_float[p[1]];
+            out[k_b] = as_float[p[2]];
             out[k_a] = 255.0f;
         }
         return;
@@ -250,6 +300,52 @@ void load_row(const QImage &image, int y, bool alpha, float *out)
 
 // One row of the horizontal pass: `row` holds the source's floats, `dst` gets
 // one QRgb per output pixel.
+#ifdef LUMAROO_LANCZOS_AVX
+
+// The same pass for two rows at once, two taps at a time: eight floats hold two
+// neighbouring pixels, and their weights, spread over the four channels of
+// each, are read once for both rows.
+__attribute__((target("avx"))) void horizontal_avx(const Axis &axis, const float *row0, const float *row1,
+                                                   uchar *dst0, uchar *dst1)
+{
+    for (int x = 0; x < axis.out; ++x) {
+        const float *w = axis.spread.data() + std::size_t(x) * axis.stride * 4;
+        const std::size_t offset = 4 * std::size_t(axis.first[x]);
+        const float *p = row0 + offset;
+        const float *q = row1 + offset;
+        const int n = 4 * axis.count[x];
+        __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps();
+        __m256 b0 = _mm256_setzero_ps(), b1 = _mm256_setzero_ps();
+        int k = 0;
+        for (; k + 16 <= n; k += 16) {
+            const __m256 w0 = _mm256_loadu_ps(w + k), w1 = _mm256_loadu_ps(w + k + 8);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(p + k), w0));
+            a1 = _mm256_add_ps(a1, _mm256_mul_ps(_mm256_loadu_ps(p + k + 8), w1));
+            b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(q + k), w0));
+            b1 = _mm256_add_ps(b1, _mm256_mul_ps(_mm256_loadu_ps(q + k + 8), w1));
+        }
+        if (k + 8 <= n) {
+            const __m256 w0 = _mm256_loadu_ps(w + k);
+            a0 = _mm256_add_ps(a0, _mm256_mul_ps(_mm256_loadu_ps(p + k), w0));
+            b0 = _mm256_add_ps(b0, _mm256_mul_ps(_mm256_loadu_ps(q + k), w0));
+            k += 8;
+        }
+        const __m256 a = _mm256_add_ps(a0, a1);
+        const __m256 b = _mm256_add_ps(b0, b1);
+        __m128 sa = _mm_add_ps(_mm256_castps256_ps128(a), _mm256_extractf128_ps(a, 1));
+        __m128 sb = _mm_add_ps(_mm256_castps256_ps128(b), _mm256_extractf128_ps(b, 1));
+        if (k < n) {
+            const __m128 w0 = _mm_loadu_ps(w + k);
+            sa = _mm_add_ps(sa, _mm_mul_ps(_mm_loadu_ps(p + k), w0));
+            sb = _mm_add_ps(sb, _mm_mul_ps(_mm_loadu_ps(q + k), w0));
+        }
+        to_bytes({sa}, dst0 + 4 * x);
+        to_bytes({sb}, dst1 + 4 * x);
+    }
+}
+
+#endif
+
 void horizontal(const Axis &axis, const float *row, uchar *dst)
 {
     for (int x = 0; x < axis.out; ++x, dst += 4) {
@@ -271,21 +367,58 @@ void horizontal(const Axis &axis, const float *row, uchar *dst)
     }
 }
 
+// Two rows of the horizontal pass; row1 may be row0 again, with dst1 == dst0.
+void horizontal2(const Axis &axis, const float *row0, const float *row1, uchar *dst0, uchar *dst1)
+{
+#ifdef LUMAROO_LANCZOS_AVX
+    if (!axis.spread.empty()) {
+        horizontal_avx(axis, row0, row1, dst0, dst1);
+        return;
+    }
+#endif
+    horizontal(axis, row0, dst0);
+    if (dst1 != dst0)
+        horizontal(axis, row1, dst1);
+}
+
 // One output row of the vertical pass over the horizontally resampled rows.
-void vertical(const Axis &axis, int y, const std::vector<uchar> &rows, int width, std::vector<float> &acc,
-              uchar *dst)
+void vertical(const Axis &axis, int y, const std::vector<uchar> &rows, int width, uchar *dst)
 {
     const std::size_t row_bytes = std::size_t(width) * 4;
-    std::fill(acc.begin(), acc.end(), 0.0f);
     const float *w = axis.weights.data() + std::size_t(y) * axis.stride;
-    for (int k = 0; k < axis.count[y]; ++k) {
-        const uchar *src = rows.data() + std::size_t(axis.first[y] + k) * row_bytes;
-        const Vec4 weight = splat(w[k]);
-        for (int x = 0; x < width; ++x)
-            store4(acc.data() + 4 * x, madd(load4(acc.data() + 4 * x), from_bytes(src + 4 * x), weight));
+    const int n = axis.count[y];
+    const uchar *top = rows.data() + std::size_t(axis.first[y]) * row_bytes;
+    // Four pixels side by side down all the taps: their sums stay in registers.
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        Vec4 a0 = zero4(), a1 = zero4(), a2 = zero4(), a3 = zero4();
+        const uchar *src = top + 4 * std::size_t(x);
+        for (int k = 0; k < n; ++k, src += row_bytes) {
+            Vec4 p0, p1, p2, p3;
+            from_bytes16(src, p0, p1, p2, p3);
+            const Vec4 weight = splat(w[k]);
+            a0 = madd(a0, p0, weight);
+            a1 = madd(a1, p1, weight);
+            a2 = madd(a2, p2, weight);
+            a3 = madd(a3, p3, weight);
+        }
+        to_bytes(a0, dst + 4 * x);
+        to_bytes(a1, dst + 4 * x + 4);
+        to_bytes(a2, dst + 4 * x + 8);
+        to_bytes(a3, dst + 4 * x + 12);
     }
-    for (int x = 0; x < width; ++x)
-        to_bytes(load4(acc.data() + 4 * x), dst + 4 * x);
+    for (; x < width; ++x) {
+        Vec4 a0 = zero4(), a1 = zero4();
+        const uchar *src = top + 4 * std::size_t(x);
+        int k = 0;
+        for (; k + 2 <= n; k += 2, src += 2 * row_bytes) {
+            a0 = madd(a0, from_bytes(src), splat(w[k]));
+            a1 = madd(a1, from_bytes(src + row_bytes), splat(w[k + 1]));
+        }
+        if (k < n)
+            a0 = madd(a0, from_bytes(src), splat(w[k]));
+        to_bytes(add(a0, a1), dst + 4 * x);
+    }
 }
 
 // Takes the colour back out of the alpha; a fully transparent pixel has none.
@@ -341,19 +474,28 @@ std::vector<QImage> resample_lanczos3(const QImage &image, const std::vector<QSi
         targets[t].rows.resize(std::size_t(sizes[t].width()) * 4 * in_h);
     }
 
-    std::vector<float> row(std::size_t(in_w) * 4);
-    for (int y = 0; y < in_h; ++y) {
-        load_row(src, y, alpha, row.data());
+    // Rows go through in pairs, which share each read of the weights.
+    std::vector<float> row0(std::size_t(in_w) * 4), row1(std::size_t(in_w) * 4);
+    for (int y = 0; y < in_h; y += 2) {
+        const bool pair = y + 1 < in_h;
+        load_row(src, y, alpha, row0.data());
+        if (pair)
+            load_row(src, y + 1, alpha, row1.data());
         for (std::size_t t = 0; t < sizes.size(); ++t) {
             Target &target = targets[t];
             if (target.rows.empty())
                 continue;
-            uchar *dst = target.rows.data() + std::size_t(target.across.out) * 4 * y;
+            const std::size_t row_bytes = std::size_t(target.across.out) * 4;
+            uchar *dst0 = target.rows.data() + row_bytes * y;
+            uchar *dst1 = pair ? dst0 + row_bytes : dst0;
             if (target.across.identity()) {
-                for (int x = 0; x < in_w; ++x)
-                    to_bytes(load4(row.data() + 4 * x), dst + 4 * x);
+                for (int x = 0; x < in_w; ++x) {
+                    to_bytes(load4(row0.data() + 4 * x), dst0 + 4 * x);
+                    if (pair)
+                        to_bytes(load4(row1.data() + 4 * x), dst1 + 4 * x);
+                }
             } else {
-                horizontal(target.across, row.data(), dst);
+                horizontal2(target.across, row0.data(), pair ? row1.data() : row0.data(), dst0, dst1);
             }
         }
     }
@@ -367,13 +509,12 @@ std::vector<QImage> resample_lanczos3(const QImage &image, const std::vector<QSi
         QImage out(out_w, out_h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         if (out.isNull())
             continue;
-        std::vector<float> acc(std::size_t(out_w) * 4);
         for (int y = 0; y < out_h; ++y) {
             uchar *dst = out.scanLine(y);
             if (target.down.identity())
                 std::memcpy(dst, target.rows.data() + std::size_t(out_w) * 4 * y, std::size_t(out_w) * 4);
             else
-                vertical(target.down, y, target.rows, out_w, acc, dst);
+                vertical(target.down, y, target.rows, out_w, dst);
             if (alpha)
                 unpremultiply(dst, out_w);
             else
