@@ -271,9 +271,6 @@ void TestMpris::media_keys_reach_the_chosen_player()
     backends.media_keys = make_mpris_media_keys(bus_->connect());
     DashboardApp app(backends);
 
-    // Nothing plays: the press goes nowhere and nothing breaks.
-    app.control_music(action);
-
     TestMprisPlayer &paused = add_player({"aaa"}, "Paused", "Paused");
     TestMprisPlayer &playing = add_player({"mpv", "mpv.instance7"}, "Playing", "Playing");
     app.control_music(action);
@@ -285,6 +282,12 @@ void TestMpris::media_keys_reach_the_chosen_player()
         QTRY_COMPARE(playing.calls(), (QStringList{method, method}));
     }
     QCOMPARE(paused.calls(), QStringList{});
+
+    // Once nothing plays, a press goes nowhere and nothing breaks.
+    players_.clear();
+    app.control_music(action);
+    auto alone = make_mpris_media_keys(bus_->connect());
+    alone->press(MediaKey::NextTrack);
 }
 
 void TestMpris::panel_follows_a_player()
