@@ -1,5 +1,6 @@
 #include "app/dashboard_app.h"
 #include "media/artwork.h"
+#include "media/data_url.h"
 #include "media/player_choice.h"
 #include "platform/appearance.h"
 #include "platform/https_get.h"
@@ -56,6 +57,8 @@ private Q_SLOTS:
     void choice();
     void replies_of_the_wrong_type();
     void hung_player_is_bounded();
+    void data_urls_data();
+    void data_urls();
     void art_data();
     void art();
     void remote_art_fetched_once();
@@ -189,6 +192,35 @@ void TestMpris::hung_player_is_bounded()
     QCOMPARE(query().title, std::optional<QString>("Alive"));
     // Well under D-Bus's own 25 s default: the silent player costs one short wait.
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestMpris::data_urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<qsizetype>("cap");
+    QTest::addColumn<QByteArray>("bytes");  // null: refused
+    QTest::newRow("base64") << "data:image/png;base64,aGVsbG8=" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("upper-case scheme")
+        << "DATA:image/png;BASE64,aGVsbG8=" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("percent-encoded") << "data:,h%65llo" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("base64 with escapes") << "data:;base64,aGVsbG8%3D" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("exactly the cap") << "data:,hello" << qsizetype(5) << QByteArray("hello");
+    QTest::newRow("one byte over the cap") << "data:,hello!" << qsizetype(5) << QByteArray();
+    QTest::newRow("far too long to decode") << "data:," + QString(100, u'x') << qsizetype(5) << QByteArray();
+    QTest::newRow("empty") << "data:image/png;base64," << qsizetype(16) << QByteArray();
+    QTest::newRow("no comma") << "data:image/png;base64" << qsizetype(16) << QByteArray();
+    QTest::newRow("not a data URL") << "file:///x.png" << qsizetype(16) << QByteArray();
+}
+
+void TestMpris::data_urls()
+{
+    QFETCH(QString, url);
+    QFETCH(qsizetype, cap);
+    QFETCH(QByteArray, bytes);
+    const std::optional<QByteArray> decoded = decode_data_url(url, cap);
+    QCOMPARE(bool(decoded), !bytes.isNull());
+    if (decoded)
+        QCOMPARE(*decoded, bytes);
 }
 
 void TestMpris::art_data()
