@@ -298,8 +298,6 @@ void load_row(const QImage &image, int y, bool alpha, float *out)
     }
 }
 
-// One row of the horizontal pass: `row` holds the source's floats, `dst` gets
-// one QRgb per output pixel.
 #ifdef LUMAROO_LANCZOS_AVX
 
 // The same pass for two rows at once, two taps at a time: eight floats hold two
@@ -346,6 +344,8 @@ __attribute__((target("avx"))) void horizontal_avx(const Axis &axis, const float
 
 #endif
 
+// One row of the horizontal pass: `row` holds the source's floats, `dst` gets
+// one QRgb per output pixel.
 void horizontal(const Axis &axis, const float *row, uchar *dst)
 {
     for (int x = 0; x < axis.out; ++x, dst += 4) {
