@@ -35,7 +35,7 @@ QByteArray png_of(QColor colour, QSize size = QSize(8, 8))
     return bytes;
 }
 
-struct PlayerSpec {
+struct PlayerSetup {
     QStringList names;  // without the org.mpris.MediaPlayer2. prefix
     QString status;
     QString title;
@@ -43,7 +43,7 @@ struct PlayerSpec {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(QList<PlayerSpec>)
+Q_DECLARE_METATYPE(QList<PlayerSetup>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 
 class TestMpris : public QObject {
@@ -136,32 +136,33 @@ void TestMpris::players_of_names()
 
 void TestMpris::choice_data()
 {
-    QTest::addColumn<QList<PlayerSpec>>("players");
+    QTest::addColumn<QList<PlayerSetup>>("players");
     QTest::addColumn<std::optional<QString>>("title");
-    QTest::newRow("no player") << QList<PlayerSpec>{} << std::optional<QString>();
+    QTest::newRow("no player") << QList<PlayerSetup>{} << std::optional<QString>();
     QTest::newRow("one player without art")
-        << QList<PlayerSpec>{{{"vlc"}, "Playing", "Song"}} << std::optional<QString>("Song");
+        << QList<PlayerSetup>{{{"vlc"}, "Playing", "Song"}} << std::optional<QString>("Song");
     QTest::newRow("playing wins over an earlier paused one")
-        << QList<PlayerSpec>{{{"a"}, "Paused", "Paused song"}, {{"b"}, "Playing", "Playing song"}}
+        << QList<PlayerSetup>{{{"a"}, "Paused", "Paused song"}, {{"b"}, "Playing", "Playing song"}}
         << std::optional<QString>("Playing song");
     QTest::newRow("first paused over stopped")
-        << QList<PlayerSpec>{{{"a"}, "Stopped", "Stopped"}, {{"b"}, "Paused", "P1"}, {{"c"}, "Paused", "P2"}}
+        << QList<PlayerSetup>{{{"a"}, "Stopped", "Stopped"}, {{"b"}, "Paused", "P1"}, {{"c"}, "Paused", "P2"}}
         << std::optional<QString>("P1");
     QTest::newRow("first in name order when none plays")
-        << QList<PlayerSpec>{{{"zz"}, "Stopped", "Last"}, {{"aa"}, "Stopped", "First"}}
+        << QList<PlayerSetup>{{{"zz"}, "Stopped", "Last"}, {{"aa"}, "Stopped", "First"}}
         << std::optional<QString>("First");
     QTest::newRow("two names one owner")
-        << QList<PlayerSpec>{{{"mpv", "mpv.instance4242"}, "Paused", "mpv song"},
-                             {{"zz"}, "Stopped", "Other"}}
+        << QList<PlayerSetup>{{{"mpv", "mpv.instance4242"}, "Paused", "mpv song"},
+                              {{"zz"}, "Stopped", "Other"}}
         << std::optional<QString>("mpv song");
-    QTest::newRow("empty title") << QList<PlayerSpec>{{{"vlc"}, "Playing", ""}} << std::optional<QString>("");
+    QTest::newRow("empty title") << QList<PlayerSetup>{{{"vlc"}, "Playing", ""}}
+                                 << std::optional<QString>("");
 }
 
 void TestMpris::choice()
 {
-    QFETCH(QList<PlayerSpec>, players);
+    QFETCH(QList<PlayerSetup>, players);
     QFETCH(std::optional<QString>, title);
-    for (const PlayerSpec &p : players)
+    for (const PlayerSetup &p : players)
         QVERIFY(add_player(p.names, p.status, p.title).ok());
     const MediaSnapshot snapshot = query();
     QCOMPARE(snapshot.title, title);
