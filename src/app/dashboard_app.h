@@ -21,6 +21,8 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class ArtworkCache;
+struct NowPlaying;
 
 using NewsItem = std::pair<QString, QString>;  // (title, summary)
 using NewsList = std::vector<NewsItem>;
@@ -67,6 +69,9 @@ public:
     void update_button_colors(const QString &color);
     void update_music_info();
     void control_music(const QString &action);
+    // The media worker's hand-over: refresh_music_ui with the thumbnail already
+    // decoded, averaged and resampled on the worker.
+    void show_now_playing(const NowPlaying &result);
 
     void fetch_rss();
     void rotate_news();
@@ -116,6 +121,9 @@ protected:
 
 private:
     void place_corner_buttons();
+    bool show_music_title(const std::optional<QString> &title);
+    void show_album_art(const QImage &art);
+    std::shared_ptr<ArtworkCache> artwork_cache_;  // the media worker chain's own
 
     Backends backends_;
     std::shared_ptr<Scheduler> scheduler_;

@@ -1,0 +1,54 @@
+#include "media/artwork.h"
+#include "platform/lanczos.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <random>
+
+namespace {
+
+// A photo-like RGB image: noise over a gradient, so no pass can take a shortcut.
+QImage test_image(int side)
+{
+    QImage image(side, side, QImage::Format_RGB888);
+    std::mt19937 random(side);
+    std::uniform_int_distribution<int> noise(-40, 40);
+    for (int y = 0; y < side; ++y) {
+        uchar *p = image.scanLine(y);
+        for (int x = 0; x < side; ++x, p += 3) {
+            p[0] = uchar(std::clamp(x * 255 / side + noise(random), 0, 255));
+            p[1] = uchar(std::clamp(y * 255 / side + noise(random), 0, 255));
+            p[2] = uchar(std::clamp(128 + noise(random), 0, 255));
+        }
+    }
+    return image;
+}
+
+// What each poll with a new thumbnail costs: the 1 x 1 average and the 220 x 220 art.
+void average_and_art(benchmark::State &state)
+{
+    const QImage image = test_image(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(220, 220)});
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// The same through the thumbnail step the media worker runs.
+void make_artwork_step(benchmark::State &state)
+{
+    const QImage image = test_image(int(state.range(0)));
+    for (auto _ : state) {
+        auto artwork = make_artwork(image);
+        benchmark::DoNotOptimize(artwork);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(average_and_art)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(make_artwork_step)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,79 @@
+#include "media/artwork.h"
+
+#include "platform/lanczos.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <vector>
+
+namespace {
+
+bool too_large(QSize size)
+{
+    return size.width() > k_max_thumbnail_side || size.height() > k_max_thumbnail_side;
+}
+
+QString colour_text(QRgb pixel)
+{
+    return QStringLiteral("#%1%2%3")
+        .arg(qRed(pixel), 2, 16, QLatin1Char('0'))
+        .arg(qGreen(pixel), 2, 16, QLatin1Char('0'))
+        .arg(qBlue(pixel), 2, 16, QLatin1Char('0'));
+}
+
+}  // namespace
+
+std::optional<QImage> decode_thumbnail(const QByteArray &bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > k_max_thumbnail_bytes)
+        return std::nullopt;
+    QBuffer buffer;
+    buffer.setData(bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    // The header's size, read before any pixel is decoded. A format that cannot
+    // tell it is still bounded by Qt's allocation limit and the check below.
+    const QSize announced = reader.size();
+    if (announced.isValid() && too_large(announced))
+        return std::nullopt;
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || too_large(image.size()))
+        return std::nullopt;
+    return image;
+}
+
+QString average_colour(const QImage &image)
+{
+    const QImage pixel = resample_lanczos3(image, QSize(1, 1));
+    return pixel.isNull() ? QString() : colour_text(pixel.pixel(0, 0));
+}
+
+std::optional<Artwork> make_artwork(const QImage &image)
+{
+    std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(k_art_side, k_art_side)});
+    if (out[0].isNull() || out[1].isNull())
+        return std::nullopt;
+    return Artwork{colour_text(out[0].pixel(0, 0)), std::move(out[1])};
+}
+
+std::optional<Artwork> ArtworkCache::artwork_for(const QByteArray &bytes)
+{
+    std::lock_guard lock(mutex_);
+    if (filled_ && bytes == bytes_)
+        return artwork_;
+    // Forget the old one first: if decoding runs out of memory, nothing stale
+    // stays attached to bytes it did not come from.
+    filled_ = false;
+    bytes_.clear();
+    artwork_.reset();
+    std::optional<Artwork> artwork;
+    if (std::optional<QImage> image = decode_thumbnail(bytes))
+        artwork = make_artwork(*image);
+    bytes_ = bytes;
+    artwork_ = artwork;
+    filled_ = true;
+    return artwork;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+// What the now-playing panel shows of a thumbnail: its average colour, for the
+// buttons, and the art itself.
+struct Artwork {
+    QString colour;  // "#rrggbb", lower case
+    QImage art;      // k_art_side x k_art_side, aspect ratio not kept
+};
+
+inline constexpr int k_art_side = 220;
+
+// Bounds on what a media application may hand us. Real covers are well under a
+// few MiB and 4000 pixels a side; a larger picture is refused rather than
+// decoded (8192 x 8192 at four bytes a pixel is already 256 MiB).
+inline constexpr qsizetype k_max_thumbnail_bytes = 16 * 1024 * 1024;
+inline constexpr int k_max_thumbnail_side = 8192;
+
+// The image in `bytes`, whatever its format (recognised from the bytes); nothing
+// when they are empty, too many, not an image, or the picture is too large.
+std::optional<QImage> decode_thumbnail(const QByteArray &bytes);
+
+// The Lanczos-3 average of the whole image as "#rrggbb"; empty for a null image.
+QString average_colour(const QImage &image);
+
+// Average colour and art in one go; nothing for a null image.
+std::optional<Artwork> make_artwork(const QImage &image);
+
+// Keeps the last thumbnail's bytes with what they gave, so a player that hands
+// over the same cover every poll costs one comparison instead of a decode and
+// two resamplings. Holds one thumbnail at most.
+class ArtworkCache {
+public:
+    // decode_thumbnail then make_artwork, or the kept answer for the same bytes.
+    std::optional<Artwork> artwork_for(const QByteArray &bytes);
+
+private:
+    std::mutex mutex_;
+    bool filled_ = false;
+    QByteArray bytes_;
+    std::optional<Artwork> artwork_;
+};

@@ -1,0 +1,23 @@
+#include "media/media_info.h"
+
+NowPlaying get_media_info(MediaSession &session, ArtworkCache &cache)
+{
+    MediaSnapshot snapshot;
+    try {
+        snapshot = session.query();
+    } catch (...) {
+        return {};
+    }
+    if (!snapshot.title)
+        return {};
+    NowPlaying result{snapshot.title, std::nullopt};
+    // Nothing to decode when the title is empty: the panel shows no music then.
+    if (!snapshot.thumbnail || snapshot.title->isEmpty())
+        return result;
+    try {
+        result.artwork = cache.artwork_for(*snapshot.thumbnail);
+    } catch (...) {
+        result.artwork.reset();
+    }
+    return result;
+}

@@ -1,0 +1,174 @@
+#include "support/test_mpris_player.h"
+
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QDBusVirtualObject>
+#include <QThread>
+
+namespace {
+
+const QString k_path = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString k_root = QStringLiteral("org.mpris.MediaPlayer2");
+const QString k_player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString k_properties = QStringLiteral("org.freedesktop.DBus.Properties");
+
+int next_connection = 0;
+
+}  // namespace
+
+// Answers every message to the player's path by hand, which lets a test player
+// also answer wrongly or not at all.
+class TestMprisPlayer::Object : public QDBusVirtualObject {
+public:
+    explicit Object(TestMprisPlayer *player) : player_(player) {}
+
+    QString introspect(const QString &) const override
+    {
+        return QStringLiteral(R"(<interface name="org.mpris.MediaPlayer2.Player">
+  <method name="Previous"/><method name="PlayPause"/><method name="Next"/>
+  <method name="Play"/><method name="Pause"/><method name="Stop"/>
+  <property name="PlaybackStatus" type="s" access="read"/>
+  <property name="Metadata" type="a{sv}" access="read"/>
+</interface>
+<interface name="org.mpris.MediaPlayer2">
+  <property name="Identity" type="s" access="read"/>
+</interface>
+)");
+    }
+
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &connection) override
+    {
+        const Answer answer = player_->answer();
+        const QString interface = message.interface();
+        const QString member = message.member();
+        const QVariantList args = message.arguments();
+        if (interface == k_player) {
+            player_->record_call(member);
+            if (!answer.silent)
+                connection.send(message.createReply());
+            return true;
+        }
+        if (interface != k_properties)
+            return false;
+        if (answer.silent)
+            return true;
+        const QString target = args.value(0).toString();
+        QVariantMap all;
+        if (target == k_player) {
+            all.insert(QStringLiteral("PlaybackStatus"), answer.status);
+            all.insert(QStringLiteral("Metadata"), answer.metadata);
+        } else if (target == k_root) {
+            all.insert(QStringLiteral("Identity"), QStringLiteral("Lumaroo test player"));
+        }
+        if (member == QLatin1String("GetAll")) {
+            connection.send(message.createReply(QVariant::fromValue(all)));
+            return true;
+        }
+        if (member == QLatin1String("Get") && all.contains(args.value(1).toString())) {
+            const QVariant value = all.value(args.value(1).toString());
+            connection.send(message.createReply(QVariant::fromValue(QDBusVariant(value))));
+            return true;
+        }
+        connection.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.InvalidArgs"),
+                                                 QStringLiteral("no such property")));
+        return true;
+    }
+
+private:
+    TestMprisPlayer *player_;
+};
+
+TestMprisPlayer::TestMprisPlayer(const QString &bus_address, const QStringList &names) : names_(names)
+{
+    answer_.status = QStringLiteral("Playing");
+    answer_.metadata = QVariantMap();
+    connection_name_ = QStringLiteral("lumaroo-test-player-%1").arg(++next_connection);
+    QDBusConnection bus = QDBusConnection::connectToBus(bus_address, connection_name_);
+    if (!bus.isConnected()) {
+        error_ = QStringLiteral("cannot connect to ") + bus_address;
+        return;
+    }
+    thread_ = std::make_unique<QThread>();
+    thread_->start();
+    object_ = new Object(this);
+    object_->moveToThread(thread_.get());
+    if (!bus.registerVirtualObject(k_path, object_)) {
+        error_ = QStringLiteral("cannot register the player object");
+        return;
+    }
+    for (const QString &name : names_) {
+        if (!bus.registerService(name)) {
+            error_ = QStringLiteral("cannot own ") + name;
+            return;
+        }
+    }
+}
+
+TestMprisPlayer::~TestMprisPlayer()
+{
+    QDBusConnection bus(connection_name_);
+    if (bus.isConnected()) {
+        for (const QString &name : names_)
+            bus.unregisterService(name);
+        bus.unregisterObject(k_path);
+    }
+    QDBusConnection::disconnectFromBus(connection_name_);
+    if (thread_) {
+        thread_->quit();
+        thread_->wait();
+    }
+    delete object_;
+}
+
+QString TestMprisPlayer::unique_name() const
+{
+    return QDBusConnection(connection_name_).baseService();
+}
+
+void TestMprisPlayer::set_status(const QString &status)
+{
+    QMutexLocker lock(&mutex_);
+    answer_.status = status;
+}
+
+void TestMprisPlayer::set_track(const QString &title, const QString &art_url)
+{
+    QVariantMap metadata;
+    metadata.insert(QStringLiteral("xesam:title"), title);
+    metadata.insert(QStringLiteral("xesam:artist"), QStringList{QStringLiteral("Lumaroo")});
+    if (!art_url.isEmpty())
+        metadata.insert(QStringLiteral("mpris:artUrl"), art_url);
+    QMutexLocker lock(&mutex_);
+    answer_.metadata = metadata;
+}
+
+void TestMprisPlayer::set_properties(const QVariant &status, const QVariant &metadata)
+{
+    QMutexLocker lock(&mutex_);
+    answer_.status = status;
+    answer_.metadata = metadata;
+}
+
+void TestMprisPlayer::set_silent(bool silent)
+{
+    QMutexLocker lock(&mutex_);
+    answer_.silent = silent;
+}
+
+QStringList TestMprisPlayer::calls() const
+{
+    QMutexLocker lock(&mutex_);
+    return calls_;
+}
+
+TestMprisPlayer::Answer TestMprisPlayer::answer() const
+{
+    QMutexLocker lock(&mutex_);
+    return answer_;
+}
+
+void TestMprisPlayer::record_call(const QString &method)
+{
+    QMutexLocker lock(&mutex_);
+    calls_.append(method);
+}

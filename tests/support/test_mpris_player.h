@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <memory>
+
+class QThread;
+
+// A small MPRIS player: owns one or more org.mpris.MediaPlayer2.* names on its
+// own connection and answers PlaybackStatus and Metadata of
+// org.mpris.MediaPlayer2.Player, recording the methods called on it. It answers
+// on a thread of its own, so a test may block on the bus from its main thread.
+// Everything may be changed from any thread while it runs.
+class TestMprisPlayer {
+public:
+    // `bus_address` as dbus-daemon prints it; `names` in full
+    // ("org.mpris.MediaPlayer2.vlc").
+    TestMprisPlayer(const QString &bus_address, const QStringList &names);
+    ~TestMprisPlayer();  // leaves the bus, as a player that quits
+    TestMprisPlayer(const TestMprisPlayer &) = delete;
+    TestMprisPlayer &operator=(const TestMprisPlayer &) = delete;
+
+    bool ok() const { return error_.isEmpty(); }
+    QString error() const { return error_; }
+    QString unique_name() const;
+
+    void set_status(const QString &status);  // "Playing", "Paused", "Stopped"
+    // xesam:title and mpris:artUrl; an empty art URL is left out of Metadata.
+    void set_track(const QString &title, const QString &art_url = {});
+    // Raw property values, for players that answer with the wrong types.
+    void set_properties(const QVariant &status, const QVariant &metadata);
+    // Takes calls and never answers them, as a hung player.
+    void set_silent(bool silent);
+
+    // Methods called on org.mpris.MediaPlayer2.Player, in order.
+    QStringList calls() const;
+
+    // Used by the player's own thread.
+    struct Answer {
+        bool silent = false;
+        QVariant status;
+        QVariant metadata;
+    };
+    Answer answer() const;
+    void record_call(const QString &method);
+
+private:
+    class Object;
+
+    QString connection_name_;
+    QStringList names_;
+    QString error_;
+    std::unique_ptr<QThread> thread_;
+    Object *object_ = nullptr;
+
+    mutable QMutex mutex_;
+    Answer answer_;
+    QStringList calls_;
+};

@@ -1,0 +1,298 @@
+#include "media/artwork.h"
+#include "platform/lanczos.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QtEndian>
+#include <QtTest>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The weighted mean that a 1 x 1 Lanczos-3 result must equal, written out
+// directly: along an axis of length n, pixel i weighs L((i + 0.5 - n/2) / n),
+// weights normalised to 1; rows first, each pass rounded and clamped.
+double lanczos(double t)
+{
+    const auto sinc = [](double x) {
+        return x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    };
+    return std::abs(t) < 3.0 ? sinc(t) * sinc(t / 3.0) : 0.0;
+}
+
+std::vector<double> weights(int n)
+{
+    std::vector<double> w(n);
+    double total = 0;
+    for (int i = 0; i < n; ++i)
+        total += w[i] = lanczos((i + 0.5 - n / 2.0) / n);
+    for (double &x : w)
+        x /= total;
+    return w;
+}
+
+int round_clamp(double v)
+{
+    return std::clamp(int(std::floor(v + 0.5)), 0, 255);
+}
+
+QString reference_average(const QImage &image)
+{
+    const std::vector<double> wx = weights(image.width());
+    const std::vector<double> wy = weights(image.height());
+    int rgb[3];
+    for (int c = 0; c < 3; ++c) {
+        double column = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            double row = 0;
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                row += wx[x] * (c == 0 ? qRed(p) : c == 1 ? qGreen(p) : qBlue(p));
+            }
+            column += wy[y] * round_clamp(row);
+        }
+        rgb[c] = round_clamp(column);
+    }
+    return QColor(rgb[0], rgb[1], rgb[2]).name();
+}
+
+QImage uniform(QSize size, QColor colour, QImage::Format format = QImage::Format_RGB888)
+{
+    QImage image(size, format);
+    image.fill(colour);
+    return image;
+}
+
+// A busy picture: a different colour in every pixel.
+QImage busy(QSize size, int seed)
+{
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y,
+                           qRgb((x * 97 + y * 31 + seed) % 256, (x * x * 13 + y * 7 + seed * 3) % 256,
+                                (y * y * 29 + x * 5 + seed * 11) % 256));
+    return image;
+}
+
+// PNG's chunk checksum (CRC-32 of the chunk's type and data), so that an edited
+// header is still a valid one.
+quint32 png_crc(const QByteArray &bytes)
+{
+    quint32 crc = 0xffffffffu;
+    for (char ch : bytes) {
+        crc ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return crc ^ 0xffffffffu;
+}
+
+bool all_pixels(const QImage &image, QColor colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() != colour.rgb())
+                return false;
+    return true;
+}
+
+}  // namespace
+
+class TestLanczos : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void uniform_image_data();
+    void uniform_image();
+    void average_is_the_weighted_mean_data();
+    void average_is_the_weighted_mean();
+    void alpha_weights_colour_data();
+    void alpha_weights_colour();
+    void any_format_data();
+    void any_format();
+    void art_keeps_no_aspect_ratio();
+    void decode_refuses_data();
+    void decode_refuses();
+    void cache_reuses_the_same_bytes();
+};
+
+void TestLanczos::uniform_image_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1x1") << QSize(1, 1);
+    QTest::newRow("odd 7x5") << QSize(7, 5);
+    QTest::newRow("even 8x6") << QSize(8, 6);
+    QTest::newRow("odd, larger than the art 301x257") << QSize(301, 257);
+    QTest::newRow("even, larger than the art 640x480") << QSize(640, 480);
+    QTest::newRow("the art's own size") << QSize(220, 220);
+    QTest::newRow("long strip 1000x3") << QSize(1000, 3);
+}
+
+void TestLanczos::uniform_image()
+{
+    QFETCH(QSize, size);
+    const QColor colour(18, 52, 86);
+    const std::optional<Artwork> artwork = make_artwork(uniform(size, colour));
+    QVERIFY(artwork);
+    QCOMPARE(artwork->colour, QStringLiteral("#123456"));
+    QCOMPARE(artwork->art.size(), QSize(220, 220));
+    QVERIFY(all_pixels(artwork->art, colour));
+}
+
+void TestLanczos::average_is_the_weighted_mean_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::newRow("2x2") << busy(QSize(2, 2), 1);
+    QTest::newRow("3x1") << busy(QSize(3, 1), 2);
+    QTest::newRow("5x4") << busy(QSize(5, 4), 3);
+    QTest::newRow("8x8") << busy(QSize(8, 8), 4);
+    QTest::newRow("13x7") << busy(QSize(13, 7), 5);
+    QTest::newRow("64x48") << busy(QSize(64, 48), 6);
+    QImage edges = uniform(QSize(9, 9), Qt::black);
+    for (int i = 0; i < 9; ++i) {
+        edges.setPixel(i, 0, qRgb(255, 255, 255));
+        edges.setPixel(0, i, qRgb(255, 255, 255));
+    }
+    QTest::newRow("bright edges weigh less") << edges;
+}
+
+void TestLanczos::average_is_the_weighted_mean()
+{
+    QFETCH(QImage, image);
+    QCOMPARE(average_colour(image), reference_average(image));
+}
+
+void TestLanczos::alpha_weights_colour_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("8x8") << QSize(8, 8);
+    QTest::newRow("40x10") << QSize(40, 10);
+}
+
+void TestLanczos::alpha_weights_colour()
+{
+    QFETCH(QSize, size);
+    // Left half fully transparent red, right half opaque (18, 52, 86).
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, x < size.width() / 2 ? qRgba(255, 0, 0, 0) : qRgba(18, 52, 86, 255));
+    QCOMPARE(average_colour(image), QStringLiteral("#123456"));
+    const std::optional<Artwork> artwork = make_artwork(image);
+    QVERIFY(artwork);
+    QCOMPARE(artwork->colour, QStringLiteral("#123456"));
+    // The art keeps its alpha; the opaque side has the opaque colour.
+    QCOMPARE(artwork->art.pixelColor(219, 110), QColor(18, 52, 86));
+    QCOMPARE(artwork->art.pixelColor(0, 110).alpha(), 0);
+}
+
+void TestLanczos::any_format_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("grey-scale") << uniform(QSize(10, 10), QColor(90, 90, 90), QImage::Format_Grayscale8)
+                                << QStringLiteral("#5a5a5a");
+    QTest::newRow("16-bit grey-scale")
+        << uniform(QSize(10, 10), QColor(90, 90, 90), QImage::Format_Grayscale16)
+        << QStringLiteral("#5a5a5a");
+    QImage palette(6, 6, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(18, 52, 86), qRgb(1, 2, 3)});
+    palette.fill(0);
+    QTest::newRow("palette") << palette << QStringLiteral("#123456");
+    QImage mono(16, 16, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mono.fill(1);
+    QTest::newRow("black and white") << mono << QStringLiteral("#000000");
+    QTest::newRow("RGB32") << uniform(QSize(9, 9), QColor(18, 52, 86), QImage::Format_RGB32)
+                           << QStringLiteral("#123456");
+    QTest::newRow("premultiplied") << uniform(QSize(9, 9), QColor(18, 52, 86),
+                                              QImage::Format_ARGB32_Premultiplied)
+                                   << QStringLiteral("#123456");
+    QTest::newRow("64-bit RGBA") << uniform(QSize(9, 9), QColor(18, 52, 86), QImage::Format_RGBA64)
+                                 << QStringLiteral("#123456");
+}
+
+void TestLanczos::any_format()
+{
+    QFETCH(QImage, image);
+    QFETCH(QString, colour);
+    const std::optional<Artwork> artwork = make_artwork(image);
+    QVERIFY(artwork);
+    QCOMPARE(artwork->colour, colour);
+    QCOMPARE(artwork->art.size(), QSize(220, 220));
+}
+
+void TestLanczos::art_keeps_no_aspect_ratio()
+{
+    QImage wide = uniform(QSize(600, 100), Qt::white);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 300; x < 600; ++x)
+            wide.setPixel(x, y, qRgb(0, 0, 0));
+    const QImage art = resample_lanczos3(wide, QSize(220, 220));
+    QCOMPARE(art.size(), QSize(220, 220));
+    QCOMPARE(art.pixelColor(10, 0), QColor(Qt::white));
+    QCOMPARE(art.pixelColor(10, 219), QColor(Qt::white));
+    QCOMPARE(art.pixelColor(210, 110), QColor(Qt::black));
+    QVERIFY(resample_lanczos3(QImage(), QSize(1, 1)).isNull());
+    QVERIFY(resample_lanczos3(wide, QSize(0, 5)).isNull());
+}
+
+void TestLanczos::decode_refuses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not an image") << QByteArray("this is not a picture at all");
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        uniform(QSize(4, 4), Qt::red).save(&buffer, "PNG");
+    }
+    QTest::newRow("truncated PNG") << png.left(png.size() / 2);
+    // A PNG header announcing 20000 x 20000 pixels: refused before any decoding.
+    QByteArray bomb = png;
+    const quint32 side = qToBigEndian<quint32>(20000);
+    bomb.replace(16, 4, reinterpret_cast<const char *>(&side), 4);
+    bomb.replace(20, 4, reinterpret_cast<const char *>(&side), 4);
+    const quint32 crc = qToBigEndian(png_crc(bomb.mid(12, 17)));
+    bomb.replace(29, 4, reinterpret_cast<const char *>(&crc), 4);
+    {
+        QBuffer buffer(&bomb);
+        buffer.open(QIODevice::ReadOnly);
+        QCOMPARE(QImageReader(&buffer).size(), QSize(20000, 20000));  // a well-formed header
+    }
+    QTest::newRow("announces 20000x20000") << bomb;
+    QTest::newRow("over 16 MiB") << png + QByteArray(k_max_thumbnail_bytes, '\0');
+}
+
+void TestLanczos::decode_refuses()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!decode_thumbnail(bytes));
+}
+
+void TestLanczos::cache_reuses_the_same_bytes()
+{
+    ArtworkCache cache;
+    QByteArray red, blue;
+    for (auto [bytes, colour] : {std::pair{&red, QColor(Qt::red)}, std::pair{&blue, QColor(Qt::blue)}}) {
+        QBuffer buffer(bytes);
+        buffer.open(QIODevice::WriteOnly);
+        uniform(QSize(30, 30), colour).save(&buffer, "PNG");
+    }
+    const std::optional<Artwork> first = cache.artwork_for(red);
+    QVERIFY(first);
+    QCOMPARE(first->colour, QStringLiteral("#ff0000"));
+    const std::optional<Artwork> again = cache.artwork_for(QByteArray(red.constData(), red.size()));
+    QVERIFY(again);
+    // The very same picture, not a recomputed copy.
+    QCOMPARE(again->art.cacheKey(), first->art.cacheKey());
+    QCOMPARE(cache.artwork_for(blue)->colour, QStringLiteral("#0000ff"));
+    QVERIFY(!cache.artwork_for(QByteArray("garbage")));
+    QCOMPARE(cache.artwork_for(red)->colour, QStringLiteral("#ff0000"));
+}
+
+QTEST_MAIN(TestLanczos)
+#include "test_lanczos.moc"

@@ -1,0 +1,357 @@
+#include "app/dashboard_app.h"
+#include "media/artwork.h"
+#include "media/data_url.h"
+#include "media/player_choice.h"
+#include "platform/appearance.h"
+#include "platform/https_get.h"
+#include "platform/mpris.h"
+#include "support/local_https_server.h"
+#include "support/offline_backends.h"
+#include "support/private_bus.h"
+#include "support/test_mpris_player.h"
+#include "support/test_pki.h"
+
+#include <QBuffer>
+#include <QDBusArgument>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray png_of(QColor colour, QSize size = QSize(8, 8))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+struct PlayerSetup {
+    QStringList names;  // without the org.mpris.MediaPlayer2. prefix
+    QString status;
+    QString title;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QList<PlayerSetup>)
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+class TestMpris : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+    void players_of_names_data();
+    void players_of_names();
+    void choice_data();
+    void choice();
+    void replies_of_the_wrong_type();
+    void hung_player_is_bounded();
+    void data_urls_data();
+    void data_urls();
+    void art_data();
+    void art();
+    void remote_art_fetched_once();
+    void media_keys_reach_the_chosen_player_data();
+    void media_keys_reach_the_chosen_player();
+    void panel_follows_a_player();
+
+private:
+    TestMprisPlayer &add_player(const QStringList &names, const QString &status, const QString &title,
+                                const QString &art_url = {});
+    MediaSnapshot query(std::shared_ptr<const HttpsClient> https = nullptr);
+
+    std::unique_ptr<PrivateBus> bus_;
+    std::vector<std::unique_ptr<TestMprisPlayer>> players_;
+    QTemporaryDir dir_;
+};
+
+void TestMpris::initTestCase()
+{
+    bus_ = std::make_unique<PrivateBus>();
+    QVERIFY2(bus_->ok(), qPrintable(bus_->error()));
+    QVERIFY(dir_.isValid());
+}
+
+void TestMpris::cleanup()
+{
+    players_.clear();
+}
+
+TestMprisPlayer &TestMpris::add_player(const QStringList &names, const QString &status, const QString &title,
+                                       const QString &art_url)
+{
+    QStringList full;
+    for (const QString &n : names)
+        full.append(k_mpris_prefix + n);
+    players_.push_back(std::make_unique<TestMprisPlayer>(bus_->address(), full));
+    TestMprisPlayer &player = *players_.back();
+    player.set_status(status);
+    player.set_track(title, art_url);
+    return player;
+}
+
+MediaSnapshot TestMpris::query(std::shared_ptr<const HttpsClient> https)
+{
+    return make_mpris_media_session(bus_->connect(), std::move(https))->query();
+}
+
+void TestMpris::players_of_names_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("owners");
+    QTest::addColumn<QStringList>("players");
+    QTest::newRow("none") << QStringList{} << QStringList{} << QStringList{};
+    QTest::newRow("sorted") << QStringList{"b", "a"} << QStringList{":1.2", ":1.1"} << QStringList{"a", "b"};
+    QTest::newRow("mpv's two names are one player")
+        << QStringList{"org.mpris.MediaPlayer2.mpv.instance42", "org.mpris.MediaPlayer2.mpv", "z"}
+        << QStringList{":1.7", ":1.7", ":1.9"} << QStringList{"org.mpris.MediaPlayer2.mpv", "z"};
+    QTest::newRow("name gone since listing")
+        << QStringList{"a", "b"} << QStringList{"", ":1.3"} << QStringList{"b"};
+}
+
+void TestMpris::players_of_names()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, owners);
+    QFETCH(QStringList, players);
+    std::vector<BusName> bus_names;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        bus_names.push_back({names[i], owners[i]});
+    QCOMPARE(players_of(bus_names), players);
+    QVERIFY(is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2.vlc")));
+    QVERIFY(!is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2.")));
+    QVERIFY(!is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2")));
+}
+
+void TestMpris::choice_data()
+{
+    QTest::addColumn<QList<PlayerSetup>>("players");
+    QTest::addColumn<std::optional<QString>>("title");
+    QTest::newRow("no player") << QList<PlayerSetup>{} << std::optional<QString>();
+    QTest::newRow("one player without art")
+        << QList<PlayerSetup>{{{"vlc"}, "Playing", "Song"}} << std::optional<QString>("Song");
+    QTest::newRow("playing wins over an earlier paused one")
+        << QList<PlayerSetup>{{{"a"}, "Paused", "Paused song"}, {{"b"}, "Playing", "Playing song"}}
+        << std::optional<QString>("Playing song");
+    QTest::newRow("first paused over stopped")
+        << QList<PlayerSetup>{{{"a"}, "Stopped", "Stopped"}, {{"b"}, "Paused", "P1"}, {{"c"}, "Paused", "P2"}}
+        << std::optional<QString>("P1");
+    QTest::newRow("first in name order when none plays")
+        << QList<PlayerSetup>{{{"zz"}, "Stopped", "Last"}, {{"aa"}, "Stopped", "First"}}
+        << std::optional<QString>("First");
+    QTest::newRow("two names one owner")
+        << QList<PlayerSetup>{{{"mpv", "mpv.instance4242"}, "Paused", "mpv song"},
+                              {{"zz"}, "Stopped", "Other"}}
+        << std::optional<QString>("mpv song");
+    QTest::newRow("empty title") << QList<PlayerSetup>{{{"vlc"}, "Playing", ""}}
+                                 << std::optional<QString>("");
+}
+
+void TestMpris::choice()
+{
+    QFETCH(QList<PlayerSetup>, players);
+    QFETCH(std::optional<QString>, title);
+    for (const PlayerSetup &p : players)
+        QVERIFY(add_player(p.names, p.status, p.title).ok());
+    const MediaSnapshot snapshot = query();
+    QCOMPARE(snapshot.title, title);
+    QVERIFY(!snapshot.thumbnail);
+}
+
+void TestMpris::replies_of_the_wrong_type()
+{
+    TestMprisPlayer &odd = add_player({"odd"}, "Playing", "x");
+    odd.set_properties(42, QStringLiteral("not a map"));
+    QCOMPARE(query(), MediaSnapshot{});
+    // A map whose title is not text: no title, so nothing plays.
+    QVariantMap metadata{{QStringLiteral("xesam:title"), 7}};
+    odd.set_properties(QStringLiteral("Playing"), metadata);
+    QCOMPARE(query(), MediaSnapshot{});
+    // Beside it a sound player is still found.
+    odd.set_properties(QStringList{QStringLiteral("Playing")}, metadata);
+    add_player({"sound"}, "Paused", "Sound");
+    QCOMPARE(query().title, std::optional<QString>("Sound"));
+}
+
+void TestMpris::hung_player_is_bounded()
+{
+    add_player({"aaa.hung"}, "Playing", "Hung").set_silent(true);
+    add_player({"bbb"}, "Paused", "Alive");
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(query().title, std::optional<QString>("Alive"));
+    // Well under D-Bus's own 25 s default: the silent player costs one short wait.
+    QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestMpris::data_urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<qsizetype>("cap");
+    QTest::addColumn<QByteArray>("bytes");  // null: refused
+    QTest::newRow("base64") << "data:image/png;base64,aGVsbG8=" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("upper-case scheme")
+        << "DATA:image/png;BASE64,aGVsbG8=" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("percent-encoded") << "data:,h%65llo" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("base64 with escapes") << "data:;base64,aGVsbG8%3D" << qsizetype(16) << QByteArray("hello");
+    QTest::newRow("exactly the cap") << "data:,hello" << qsizetype(5) << QByteArray("hello");
+    QTest::newRow("one byte over the cap") << "data:,hello!" << qsizetype(5) << QByteArray();
+    QTest::newRow("far too long to decode") << "data:," + QString(100, u'x') << qsizetype(5) << QByteArray();
+    QTest::newRow("empty") << "data:image/png;base64," << qsizetype(16) << QByteArray();
+    QTest::newRow("no comma") << "data:image/png;base64" << qsizetype(16) << QByteArray();
+    QTest::newRow("not a data URL") << "file:///x.png" << qsizetype(16) << QByteArray();
+}
+
+void TestMpris::data_urls()
+{
+    QFETCH(QString, url);
+    QFETCH(qsizetype, cap);
+    QFETCH(QByteArray, bytes);
+    const std::optional<QByteArray> decoded = decode_data_url(url, cap);
+    QCOMPARE(bool(decoded), !bytes.isNull());
+    if (decoded)
+        QCOMPARE(*decoded, bytes);
+}
+
+void TestMpris::art_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("has_thumbnail");
+    const QByteArray png = png_of(QColor(18, 52, 86));
+    const QString png_path = dir_.filePath(QStringLiteral("cover art.png"));
+    QFile f(png_path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(png);
+    f.close();
+    const QString big_path = dir_.filePath(QStringLiteral("big.png"));
+    QFile big(big_path);
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QVERIFY(big.resize(k_max_thumbnail_bytes + 1));  // sparse: costs no disk
+    big.close();
+    const QString fifo_path = dir_.filePath(QStringLiteral("fifo.png"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo_path).constData(), 0600), 0);
+
+    QTest::newRow("file URL") << QUrl::fromLocalFile(png_path).toString(QUrl::FullyEncoded) << true;
+    QTest::newRow("file URL with a bare space") << QUrl::fromLocalFile(png_path).toString() << true;
+    QTest::newRow("file over the cap") << QUrl::fromLocalFile(big_path).toString() << false;
+    QTest::newRow("missing file") << QUrl::fromLocalFile(dir_.filePath("none.png")).toString() << false;
+    QTest::newRow("directory") << QUrl::fromLocalFile(dir_.path()).toString() << false;
+    QTest::newRow("FIFO does not block") << QUrl::fromLocalFile(fifo_path).toString() << false;
+    QTest::newRow("file on another host") << QStringLiteral("file://elsewhere/cover.png") << false;
+    QTest::newRow("data URL, base64")
+        << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()) << true;
+    QTest::newRow("data URL, percent-encoded")
+        << QStringLiteral("data:image/png,") + QString::fromLatin1(png.toPercentEncoding()) << true;
+    QTest::newRow("data URL without comma") << QStringLiteral("data:image/png;base64") << false;
+    QTest::newRow("plain http") << QStringLiteral("http://127.0.0.1:9/cover.png") << false;
+    QTest::newRow("https without a server") << QStringLiteral("https://127.0.0.1:9/cover.png") << false;
+}
+
+void TestMpris::art()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, has_thumbnail);
+    add_player({"vlc"}, "Playing", "Song", url);
+    const MediaSnapshot snapshot = query(std::make_shared<const HttpsClient>());
+    QCOMPARE(snapshot.title, std::optional<QString>("Song"));
+    QCOMPARE(bool(snapshot.thumbnail), has_thumbnail);
+    if (has_thumbnail)
+        QCOMPARE(*snapshot.thumbnail, png_of(QColor(18, 52, 86)));
+}
+
+void TestMpris::remote_art_fetched_once()
+{
+    TestPki pki;
+    QVERIFY2(pki.ok(), qPrintable(pki.error()));
+    LocalHttpsServer server(pki);
+    QVERIFY(server.listening());
+    const QByteArray png = png_of(QColor(200, 10, 10));
+    server.set_body(QStringLiteral("/cover.png"), png);
+    add_player({"spot"}, "Playing", "Remote", server.url(QStringLiteral("/cover.png")).toString());
+    auto session = make_mpris_media_session(
+        bus_->connect(), std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki.ca_certificate()}));
+    for (int poll = 0; poll < 3; ++poll)
+        QCOMPARE(session->query().thumbnail, std::optional<QByteArray>(png));
+    QCOMPARE(server.request_count(QStringLiteral("/cover.png")), 1);
+}
+
+void TestMpris::media_keys_reach_the_chosen_player_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("method");
+    QTest::newRow("prev") << QStringLiteral("prev") << QStringLiteral("Previous");
+    QTest::newRow("play") << QStringLiteral("play") << QStringLiteral("PlayPause");
+    QTest::newRow("next") << QStringLiteral("next") << QStringLiteral("Next");
+    QTest::newRow("unknown action") << QStringLiteral("stop") << QString();
+}
+
+void TestMpris::media_keys_reach_the_chosen_player()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, method);
+    Backends backends = offline_backends();
+    backends.media_keys = make_mpris_media_keys(bus_->connect());
+    DashboardApp app(backends);
+
+    TestMprisPlayer &paused = add_player({"aaa"}, "Paused", "Paused");
+    TestMprisPlayer &playing = add_player({"mpv", "mpv.instance7"}, "Playing", "Playing");
+    app.control_music(action);
+    app.control_music(action);
+    if (method.isEmpty()) {
+        QTest::qWait(300);
+        QCOMPARE(playing.calls(), QStringList{});
+    } else {
+        QTRY_COMPARE(playing.calls(), (QStringList{method, method}));
+    }
+    QCOMPARE(paused.calls(), QStringList{});
+
+    // Once nothing plays, a press goes nowhere and nothing breaks.
+    players_.clear();
+    app.control_music(action);
+    auto alone = make_mpris_media_keys(bus_->connect());
+    alone->press(MediaKey::NextTrack);
+}
+
+void TestMpris::panel_follows_a_player()
+{
+    const QString cover = dir_.filePath(QStringLiteral("cover.png"));
+    QFile f(cover);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(png_of(QColor(18, 52, 86), QSize(300, 200)));
+    f.close();
+
+    Backends backends = offline_backends();
+    backends.media_session = make_mpris_media_session(bus_->connect(), nullptr);
+    DashboardApp app(backends);
+    QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));
+
+    add_player({"vlc"}, "Playing", "曲名 Title", QUrl::fromLocalFile(cover).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(app.song_label->text(), QStringLiteral("曲名 Title"), 5000);
+    QTRY_COMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
+    QCOMPARE(app.album_art_label->text(), QString());
+    QCOMPARE(app.album_art_label->pixmap().toImage().pixelColor(110, 110), QColor(18, 52, 86));
+    for (QPushButton *b : app.music_btns)
+        QCOMPARE(Appearance::instance().colours_of(b)->fill, ColourPair::fixed(QStringLiteral("#123456")));
+
+    // The player quits: back to no music within one poll period.
+    players_.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(app.song_label->text(), QStringLiteral("No Music Detected"), 3500);
+    QCOMPARE(app.album_art_label->text(), QStringLiteral("♫"));
+    QVERIFY(app.album_art_label->pixmap().isNull());
+    for (QPushButton *b : app.music_btns)
+        QCOMPARE(Appearance::instance().colours_of(b)->fill, ColourPair::fixed(QStringLiteral("#333333")));
+}
+
+QTEST_MAIN(TestMpris)
+#include "test_mpris.moc"

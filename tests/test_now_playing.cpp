@@ -1,0 +1,275 @@
+#include "app/dashboard_app.h"
+#include "media/artwork.h"
+#include "media/media_info.h"
+#include "platform/appearance.h"
+#include "support/offline_backends.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QMutex>
+#include <QPushButton>
+#include <QtTest>
+
+namespace {
+
+QImage uniform(QSize size, QColor colour, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image(size, format);
+    image.fill(colour);
+    return image;
+}
+
+QByteArray png_of(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// One poll's result as the panel gets it: either a decoded image handed to
+// refresh_music_ui, or a thumbnail's bytes that go the media worker's way.
+struct Step {
+    std::optional<QString> title;
+    std::optional<QImage> image;
+    std::optional<QByteArray> bytes;
+};
+
+Step title_only(const QString &t)
+{
+    return {t, std::nullopt, std::nullopt};
+}
+Step with_image(const std::optional<QString> &t, const QImage &i)
+{
+    return {t, i, std::nullopt};
+}
+Step with_bytes(const QString &t, const QByteArray &b)
+{
+    return {t, std::nullopt, b};
+}
+
+// Hands out whatever the test last set.
+class ScriptedSession final : public MediaSession {
+public:
+    MediaSnapshot query() override
+    {
+        QMutexLocker lock(&mutex_);
+        ++queries_;
+        return snapshot_;
+    }
+    void set(const MediaSnapshot &s)
+    {
+        QMutexLocker lock(&mutex_);
+        snapshot_ = s;
+    }
+
+private:
+    QMutex mutex_;
+    MediaSnapshot snapshot_;
+    int queries_ = 0;
+};
+
+class RecordingKeys final : public MediaKeys {
+public:
+    void press(MediaKey key) override { pressed.append(key); }
+    QList<MediaKey> pressed;
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+Q_DECLARE_METATYPE(MediaKey)
+
+class TestNowPlaying : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void refresh_data();
+    void refresh();
+    void same_in_light_and_dark();
+    void worker_chain_shows_what_plays();
+    void control_music_data();
+    void control_music();
+};
+
+void TestNowPlaying::refresh_data()
+{
+    QTest::addColumn<QList<Step>>("steps");
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<QColor>("art");  // invalid: the "♫" text instead of a picture
+    QTest::addColumn<QString>("buttons");
+
+    const QImage red = uniform(QSize(50, 40), Qt::red);
+    const QImage blue = uniform(QSize(64, 64), Qt::blue);
+    const QColor no_art;
+    const QString theme;  // the buttons keep the theme's colour
+    QImage half(QSize(10, 10), QImage::Format_ARGB32);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            half.setPixel(x, y, x < 5 ? qRgba(255, 0, 0, 0) : qRgba(18, 52, 86, 255));
+    QImage palette(6, 6, QImage::Format_Indexed8);
+    palette.setColorTable({qRgb(18, 52, 86)});
+    palette.fill(0);
+
+    QTest::newRow("nothing, nothing") << QList<Step>{{}} << "No Music Detected" << no_art << "#333333";
+    QTest::newRow("empty title with an image is no music")
+        << QList<Step>{with_image(QString(), red)} << "No Music Detected" << no_art << "#333333";
+    QTest::newRow("title without image at start")
+        << QList<Step>{title_only("Song")} << "Song" << no_art << theme;
+    QTest::newRow("uniform 18,52,86")
+        << QList<Step>{with_image("Song", uniform(QSize(31, 17), QColor(18, 52, 86)))} << "Song"
+        << QColor(18, 52, 86) << "#123456";
+    QTest::newRow("title without image keeps the old art")
+        << QList<Step>{with_image("One", red), title_only("Two")} << "Two" << QColor(Qt::red) << "#ff0000";
+    QTest::newRow("a new image replaces the art")
+        << QList<Step>{with_image("One", red), with_image("Two", blue)} << "Two" << QColor(Qt::blue)
+        << "#0000ff";
+    QTest::newRow("same title twice")
+        << QList<Step>{title_only("Same"), title_only("Same")} << "Same" << no_art << theme;
+    QTest::newRow("no music, then a title without image")
+        << QList<Step>{with_image("One", red), {}, title_only("Two")} << "Two" << no_art << "#333333";
+    QTest::newRow("alpha: colour of the opaque half")
+        << QList<Step>{with_image("Song", half)} << "Song" << QColor(18, 52, 86) << "#123456";
+    QTest::newRow("grey-scale image")
+        << QList<Step>{with_image("Song",
+                                  uniform(QSize(9, 9), QColor(90, 90, 90), QImage::Format_Grayscale8))}
+        << "Song" << QColor(90, 90, 90) << "#5a5a5a";
+    QTest::newRow("palette image") << QList<Step>{with_image("Song", palette)} << "Song" << QColor(18, 52, 86)
+                                   << "#123456";
+    QTest::newRow("a null image keeps everything")
+        << QList<Step>{with_image("One", red), with_image("Two", QImage())} << "Two" << QColor(Qt::red)
+        << "#ff0000";
+    // From here on the thumbnail's bytes take the media worker's way.
+    QTest::newRow("bytes: decoded like an image")
+        << QList<Step>{with_bytes("Song", png_of(blue))} << "Song" << QColor(Qt::blue) << "#0000ff";
+    QTest::newRow("bytes: undecodable keep colour and art")
+        << QList<Step>{with_image("One", red), with_bytes("Two", "not a picture")} << "Two" << QColor(Qt::red)
+        << "#ff0000";
+    QTest::newRow("bytes: empty thumbnail") << QList<Step>{with_image("One", red), with_bytes("Two", {})}
+                                            << "Two" << QColor(Qt::red) << "#ff0000";
+    QTest::newRow("bytes: empty title") << QList<Step>{with_image("One", red), with_bytes("", png_of(blue))}
+                                        << "No Music Detected" << no_art << "#333333";
+}
+
+void TestNowPlaying::refresh()
+{
+    QFETCH(QList<Step>, steps);
+    QFETCH(QString, song);
+    QFETCH(QColor, art);
+    QFETCH(QString, buttons);
+
+    Backends backends = offline_backends();
+    backends.periods.media_ms = 1'000'000;  // only the steps below change the panel
+    DashboardApp app(backends);
+    QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));  // the first poll
+    // Back to the look of a fresh window.
+    app.song_label->setText(QStringLiteral("No Music"));
+    for (QPushButton *b : app.music_btns)
+        Appearance::instance().set_fill(b, ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")});
+
+    ScriptedSession session;
+    ArtworkCache cache;
+    for (const Step &step : steps) {
+        if (step.bytes) {
+            session.set(MediaSnapshot{step.title, step.bytes});
+            app.show_now_playing(get_media_info(session, cache));
+        } else {
+            app.refresh_music_ui(step.title, step.image);
+        }
+    }
+
+    QCOMPARE(app.song_label->text(), song);
+    if (art.isValid()) {
+        QCOMPARE(app.album_art_label->text(), QString());
+        const QImage shown = app.album_art_label->pixmap().toImage();
+        QCOMPARE(shown.size(), QSize(220, 220));
+        // The right-hand edge: the opaque side of the half-transparent picture.
+        QCOMPARE(shown.pixelColor(219, 110), art);
+        QCOMPARE(shown.pixelColor(219, 0), art);
+    } else {
+        QCOMPARE(app.album_art_label->text(), QStringLiteral("♫"));
+        QVERIFY(app.album_art_label->pixmap().isNull());
+    }
+    for (QPushButton *b : app.music_btns) {
+        const ColourPair fill = *Appearance::instance().colours_of(b)->fill;
+        if (buttons.isEmpty())
+            QCOMPARE(fill, (ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")}));
+        else
+            QCOMPARE(fill, ColourPair::fixed(buttons));
+    }
+}
+
+void TestNowPlaying::same_in_light_and_dark()
+{
+    Backends backends = offline_backends();
+    backends.periods.media_ms = 1'000'000;
+    DashboardApp app(backends);
+    app.refresh_music_ui(QStringLiteral("Song"), uniform(QSize(5, 5), QColor(0x1f, 0x6a, 0x0c)));
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        Appearance::instance().set_mode(mode);
+        for (QPushButton *b : app.music_btns)
+            QVERIFY2(b->styleSheet().contains(QStringLiteral("background-color: #1f6a0c")),
+                     qPrintable(b->styleSheet()));
+    }
+    Appearance::instance().set_mode(QStringLiteral("dark"));
+}
+
+void TestNowPlaying::worker_chain_shows_what_plays()
+{
+    auto session = std::make_shared<ScriptedSession>();
+    Backends backends = offline_backends();
+    backends.media_session = session;
+    backends.periods.media_ms = 50;
+    DashboardApp app(backends);
+    QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));
+
+    session->set({QStringLiteral("Track"), png_of(uniform(QSize(400, 300), QColor(18, 52, 86)))});
+    QTRY_COMPARE(app.song_label->text(), QStringLiteral("Track"));
+    QTRY_COMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
+    QCOMPARE(*Appearance::instance().colours_of(app.music_btns[1])->fill, ColourPair::fixed("#123456"));
+
+    // Undecodable bytes: the title changes, the art and colour stay.
+    session->set({QStringLiteral("Next track"), QByteArray("garbage")});
+    QTRY_COMPARE(app.song_label->text(), QStringLiteral("Next track"));
+    QCOMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
+    QCOMPARE(*Appearance::instance().colours_of(app.music_btns[1])->fill, ColourPair::fixed("#123456"));
+
+    session->set({});
+    QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));
+    QCOMPARE(app.album_art_label->text(), QStringLiteral("♫"));
+}
+
+void TestNowPlaying::control_music_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<MediaKey>>("keys");
+    QTest::newRow("prev") << "prev" << QList<MediaKey>{MediaKey::PrevTrack};
+    QTest::newRow("play") << "play" << QList<MediaKey>{MediaKey::PlayPause};
+    QTest::newRow("next") << "next" << QList<MediaKey>{MediaKey::NextTrack};
+    QTest::newRow("anything else") << "stop" << QList<MediaKey>{};
+}
+
+void TestNowPlaying::control_music()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<MediaKey>, keys);
+    auto recorder = std::make_shared<RecordingKeys>();
+    Backends backends = offline_backends();
+    backends.media_keys = recorder;
+    DashboardApp app(backends);
+    app.control_music(action);
+    QCOMPARE(recorder->pressed, keys);
+    // The buttons say the same; the panel does not change by itself.
+    const QString before = app.song_label->text();
+    recorder->pressed.clear();
+    if (!keys.isEmpty()) {
+        QPushButton *button = app.findChild<QPushButton *>(QStringLiteral("music_btn_") + action);
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(recorder->pressed, keys);
+    }
+    QCOMPARE(app.song_label->text(), before);
+}
+
+QTEST_MAIN(TestNowPlaying)
+#include "test_now_playing.moc"
