@@ -38,6 +38,8 @@ void Scheduler::arm(int ms, Action action)
     // with the window instead of lingering until the delay runs out.
     auto *timer = new QTimer(context_);
     timer->setSingleShot(true);
+    // Coarse timers may fire up to 5 % early; an action never runs before its delay.
+    timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer, &QTimer::timeout, context_,
                      [self = shared_from_this(), timer, action = std::move(action)] {
                          timer->deleteLater();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/backends.h"
+#include "platform/https_get.h"
 #include "platform/media_keys.h"
 #include "platform/media_session.h"
 
@@ -9,9 +10,10 @@
 // and no media player of the developer's session is read or pressed.
 inline Backends offline_backends()
 {
-    Backends b = default_backends();
+    Backends b;
     b.rss_url = QStringLiteral("https://127.0.0.1:9/rss/news/cat0.xml");
     b.quake_url = QStringLiteral("https://127.0.0.1:9/v2/jma/quake?limit=1");
+    b.https = std::make_shared<const HttpsClient>();
     b.media_session = make_null_media_session();
     b.media_keys = make_null_media_keys();
     return b;
