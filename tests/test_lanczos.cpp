@@ -251,19 +251,32 @@ void TestLanczos::decode_refuses_data()
         uniform(QSize(4, 4), Qt::red).save(&buffer, "PNG");
     }
     QTest::newRow("truncated PNG") << png.left(png.size() / 2);
-    // A PNG header announcing 20000 x 20000 pixels: refused before any decoding.
-    QByteArray bomb = png;
-    const quint32 side = qToBigEndian<quint32>(20000);
-    bomb.replace(16, 4, reinterpret_cast<const char *>(&side), 4);
-    bomb.replace(20, 4, reinterpret_cast<const char *>(&side), 4);
-    const quint32 crc = qToBigEndian(png_crc(bomb.mid(12, 17)));
-    bomb.replace(29, 4, reinterpret_cast<const char *>(&crc), 4);
-    {
+    // PNG headers announcing huge pictures: refused before any decoding.
+    const auto announcing = [&png](int width, int height) {
+        QByteArray bomb = png;
+        const quint32 w = qToBigEndian<quint32>(width), h = qToBigEndian<quint32>(height);
+        bomb.replace(16, 4, reinterpret_cast<const char *>(&w), 4);
+        bomb.replace(20, 4, reinterpret_cast<const char *>(&h), 4);
+        const quint32 crc = qToBigEndian(png_crc(bomb.mid(12, 17)));
+        bomb.replace(29, 4, reinterpret_cast<const char *>(&crc), 4);
         QBuffer buffer(&bomb);
         buffer.open(QIODevice::ReadOnly);
-        QCOMPARE(QImageReader(&buffer).size(), QSize(20000, 20000));  // a well-formed header
+        if (QImageReader(&buffer).size() != QSize(width, height))  // a well-formed header
+            qFatal("bad PNG header in the test");
+        return bomb;
+    };
+    QTest::newRow("announces 20000x20000") << announcing(20000, 20000);
+    // A real picture whose sides are allowed but whose pixels are too many: as
+    // 32-bit pixels it would take 70 MiB, and more again while resampling.
+    QByteArray many;
+    {
+        QImage mono(4200, 4200, QImage::Format_Mono);
+        mono.fill(1);
+        QBuffer buffer(&many);
+        buffer.open(QIODevice::WriteOnly);
+        mono.save(&buffer, "PNG");
     }
-    QTest::newRow("announces 20000x20000") << bomb;
+    QTest::newRow("4200x4200: too many pixels") << many;
     QTest::newRow("over 16 MiB") << png + QByteArray(k_max_thumbnail_bytes, '\0');
 }
 

@@ -11,7 +11,8 @@ namespace {
 
 bool too_large(QSize size)
 {
-    return size.width() > k_max_thumbnail_side || size.height() > k_max_thumbnail_side;
+    return size.width() > k_max_thumbnail_side || size.height() > k_max_thumbnail_side ||
+           qint64(size.width()) * size.height() > k_max_thumbnail_pixels;
 }
 
 QString colour_text(QRgb pixel)
@@ -26,7 +27,7 @@ QString colour_text(QRgb pixel)
 
 std::optional<QImage> decode_thumbnail(const QByteArray &bytes)
 {
-    if (bytes.isEmpty() || bytes.size() > k_max_thumbnail_bytes)
+    if (bytes.isEmpty() || quint64(bytes.size()) > k_max_thumbnail_bytes)
         return std::nullopt;
     QBuffer buffer;
     buffer.setData(bytes);

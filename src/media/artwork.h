@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/thumbnail_read_size.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -16,11 +18,12 @@ struct Artwork {
 
 inline constexpr int k_art_side = 220;
 
-// Bounds on what a media application may hand us. Real covers are well under a
-// few MiB and 4000 pixels a side; a larger picture is refused rather than
-// decoded (8192 x 8192 at four bytes a pixel is already 256 MiB).
-inline constexpr qsizetype k_max_thumbnail_bytes = 16 * 1024 * 1024;
+// Bounds on what a media application may hand us, besides the byte count
+// k_max_thumbnail_bytes. Real covers are well under 4000 pixels a side; a larger
+// picture is refused rather than decoded, so that one hostile thumbnail never
+// takes more than 64 MiB as pixels (16 Mi pixels at four bytes).
 inline constexpr int k_max_thumbnail_side = 8192;
+inline constexpr qint64 k_max_thumbnail_pixels = 4096 * 4096;
 
 // The image in `bytes`, whatever its format (recognised from the bytes); nothing
 // when they are empty, too many, not an image, or the picture is too large.
