@@ -1,7 +1,7 @@
 # Developer shortcuts. ./run.sh and ./test.sh do not need make.
 PRESET ?= linux
 
-.PHONY: all build test run clean format bench fuzz check-windows
+.PHONY: all build test run clean format bench fuzz soak check-windows
 
 all: build
 
@@ -34,3 +34,8 @@ bench:
 FUZZ_RUNS ?= 200000
 fuzz:
 	scripts/fuzz.sh $(FUZZ_RUNS)
+
+# Ten minutes of the display against changing services; memory and chains checked.
+SOAK_MINUTES ?= 10
+soak:
+	scripts/soak.sh $(SOAK_MINUTES)

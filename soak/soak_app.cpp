@@ -40,9 +40,12 @@ int main(int argc, char **argv)
 
     QTimer heartbeat;
     QObject::connect(&heartbeat, &QTimer::timeout, &window, [&window] {
+        // One word per chain, so a script can compare them minute by minute;
+        // the texts themselves follow for a person reading the log.
         QTextStream out(stdout);
-        out << "beat time=" << window.time_label->text() << " news=" << window.news_title_label->text()
-            << " song=" << window.song_label->text() << Qt::endl;
+        out << "beat " << window.time_label->text() << ' ' << qHash(window.news_title_label->text()) << ' '
+            << qHash(window.song_label->text()) << " | " << window.news_title_label->text() << " | "
+            << window.song_label->text() << Qt::endl;
     });
     heartbeat.start(10'000);
 

@@ -4,7 +4,10 @@
 // is stopped, and prints every playback method called on it.
 //
 //   test_mpris_player --title "曲名" --cover cover.jpg [--status Playing]
-//                     [--name lumaroo_test] [--seconds N]
+//                     [--name lumaroo_test] [--seconds N] [--cycle N]
+//
+// With --cycle it changes track every N seconds, numbering the title and
+// taking the covers (--cover may be given several times) in turn.
 
 #include "support/test_mpris_player.h"
 
@@ -48,7 +51,9 @@ int main(int argc, char **argv)
                                     QStringLiteral("Playing"));
     const QCommandLineOption seconds(
         QStringLiteral("seconds"), QStringLiteral("quit after this many seconds"), QStringLiteral("seconds"));
-    parser.addOptions({name, title, cover, status, seconds});
+    const QCommandLineOption cycle(QStringLiteral("cycle"), QStringLiteral("change track every N seconds"),
+                                   QStringLiteral("seconds"));
+    parser.addOptions({name, title, cover, status, seconds, cycle});
     parser.process(app);
 
     const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
@@ -61,11 +66,21 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", qPrintable(player.error()));
         return 1;
     }
-    QString art_url;
-    if (parser.isSet(cover))
-        art_url = QUrl::fromLocalFile(QFileInfo(parser.value(cover)).absoluteFilePath()).toString();
-    player.set_track(parser.value(title), art_url);
+    QStringList art_urls;
+    for (const QString &file : parser.values(cover))
+        art_urls += QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString();
+    player.set_track(parser.value(title), art_urls.value(0));
     player.set_status(parser.value(status));
+
+    int track = 0;
+    QTimer next_track;
+    QObject::connect(&next_track, &QTimer::timeout, &app, [&] {
+        ++track;
+        player.set_track(parser.value(title) + QStringLiteral(" %1").arg(track),
+                         art_urls.isEmpty() ? QString() : art_urls.at(track % art_urls.size()));
+    });
+    if (parser.isSet(cycle))
+        next_track.start(parser.value(cycle).toInt() * 1000);
 
     std::signal(SIGINT, request_stop);
     std::signal(SIGTERM, request_stop);
