@@ -3,6 +3,9 @@
 #include <QMetaObject>
 #include <QTimer>
 
+#include <system_error>
+#include <thread>
+
 std::shared_ptr<Scheduler> Scheduler::create(QObject *context)
 {
     return std::shared_ptr<Scheduler>(new Scheduler(context));
@@ -59,4 +62,13 @@ bool Scheduler::is_closed() const
 {
     std::lock_guard lock(mutex_);
     return closed_;
+}
+
+void start_worker(Scheduler &scheduler, int retry_ms, std::function<void()> work, Scheduler::Action retry)
+{
+    try {
+        std::thread(std::move(work)).detach();
+    } catch (const std::system_error &) {
+        scheduler.after(retry_ms, std::move(retry));
+    }
 }

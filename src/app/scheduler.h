@@ -33,3 +33,8 @@ private:
     QObject *context_;
     bool closed_ = false;
 };
+
+// Runs `work` on a new detached thread: a polling chain's worker. When no thread
+// can be had, `retry` is registered with after(retry_ms) instead, so the chain
+// goes on rather than ending.
+void start_worker(Scheduler &scheduler, int retry_ms, std::function<void()> work, Scheduler::Action retry);

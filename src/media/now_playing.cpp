@@ -13,7 +13,6 @@
 #include <QPushButton>
 
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -117,12 +116,9 @@ void DashboardApp::update_music_info()
         if (app)
             app->update_music_info();
     };
-    try {
-        std::thread(run_poll, std::move(poll)).detach();
-    } catch (...) {
-        // No thread to be had right now: try again a period later.
-        after(backends_.periods.media_ms, [this] { update_music_info(); });
-    }
+    auto retry = poll.next_poll;
+    start_worker(
+        *scheduler_, poll.period_ms, [poll = std::move(poll)] { run_poll(poll); }, std::move(retry));
 }
 
 void DashboardApp::control_music(const QString &action)

@@ -8,9 +8,6 @@
 #include <QLabel>
 #include <QUrl>
 
-#include <system_error>
-#include <thread>
-
 namespace {
 
 // The feed is a few kilobytes; the cap only stops a hostile or broken server.
@@ -58,13 +55,8 @@ void run_news_fetch(const NewsFetch &job)
 
 void start_news_fetch(const NewsFetch &job)
 {
-    try {
-        std::thread(run_news_fetch, job).detach();
-    } catch (const std::system_error &) {
-        // No thread to be had right now: try again after a period rather than
-        // ending the chain.
-        job.scheduler->after(job.period_ms, [job] { start_news_fetch(job); });
-    }
+    start_worker(
+        *job.scheduler, job.period_ms, [job] { run_news_fetch(job); }, [job] { start_news_fetch(job); });
 }
 
 QString fitted(const QString &text, const QLabel *label, int max_lines)

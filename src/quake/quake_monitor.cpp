@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QUrl>
 
-#include <thread>
-
 namespace {
 
 constexpr int k_request_timeout_ms = 5'000;
@@ -88,7 +86,9 @@ void DashboardApp::check_earthquake()
         if (app)
             app->check_earthquake();
     };
-    std::thread(run_check, std::move(check)).detach();
+    auto retry = check.next_check;
+    start_worker(
+        *scheduler_, check.period_ms, [check = std::move(check)] { run_check(check); }, std::move(retry));
 }
 
 void DashboardApp::show_emergency_full(const std::optional<QString> &place, const QString &max_i)
