@@ -8,6 +8,7 @@
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
 #include "support/private_bus.h"
+#include "support/test_data.h"
 #include "support/test_mpris_player.h"
 #include "support/test_pki.h"
 
@@ -28,11 +29,7 @@ QByteArray png_of(QColor colour, QSize size = QSize(8, 8))
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return png_bytes(image);
 }
 
 struct PlayerSetup {

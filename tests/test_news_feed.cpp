@@ -1,6 +1,7 @@
 #include "news/headlines.h"
 #include "news/line_fit.h"
 #include "platform/feed_reader.h"
+#include "support/test_data.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -14,10 +15,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/rss/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return test_data(QStringLiteral("rss/") + QLatin1String(name));
 }
 
 QByteArray feed_with_one_item(const QByteArray &prolog, const QByteArray &title)

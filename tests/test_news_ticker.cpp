@@ -3,6 +3,7 @@
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
+#include "support/test_data.h"
 #include "support/test_pki.h"
 
 #include <QFile>
@@ -16,10 +17,7 @@ namespace {
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/rss/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return test_data(QStringLiteral("rss/") + QLatin1String(name));
 }
 
 NewsList numbered_list(int count)

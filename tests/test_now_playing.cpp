@@ -3,6 +3,7 @@
 #include "media/media_info.h"
 #include "platform/appearance.h"
 #include "support/offline_backends.h"
+#include "support/test_data.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -17,15 +18,6 @@ QImage uniform(QSize size, QColor colour, QImage::Format format = QImage::Format
     QImage image(size, format);
     image.fill(colour);
     return image;
-}
-
-QByteArray png_of(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // One poll's result as the panel gets it: either a decoded image handed to
@@ -141,14 +133,15 @@ void TestNowPlaying::refresh_data()
         << "#ff0000";
     // From here on the thumbnail's bytes take the media worker's way.
     QTest::newRow("bytes: decoded like an image")
-        << QList<Step>{with_bytes("Song", png_of(blue))} << "Song" << QColor(Qt::blue) << "#0000ff";
+        << QList<Step>{with_bytes("Song", png_bytes(blue))} << "Song" << QColor(Qt::blue) << "#0000ff";
     QTest::newRow("bytes: undecodable keep colour and art")
         << QList<Step>{with_image("One", red), with_bytes("Two", "not a picture")} << "Two" << QColor(Qt::red)
         << "#ff0000";
     QTest::newRow("bytes: empty thumbnail") << QList<Step>{with_image("One", red), with_bytes("Two", {})}
                                             << "Two" << QColor(Qt::red) << "#ff0000";
-    QTest::newRow("bytes: empty title") << QList<Step>{with_image("One", red), with_bytes("", png_of(blue))}
-                                        << "No Music Detected" << no_art << "#333333";
+    QTest::newRow("bytes: empty title")
+        << QList<Step>{with_image("One", red), with_bytes("", png_bytes(blue))} << "No Music Detected"
+        << no_art << "#333333";
 }
 
 void TestNowPlaying::refresh()
@@ -223,7 +216,7 @@ void TestNowPlaying::worker_chain_shows_what_plays()
     DashboardApp app(backends);
     QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));
 
-    session->set({QStringLiteral("Track"), png_of(uniform(QSize(400, 300), QColor(18, 52, 86)))});
+    session->set({QStringLiteral("Track"), png_bytes(uniform(QSize(400, 300), QColor(18, 52, 86)))});
     QTRY_COMPARE(app.song_label->text(), QStringLiteral("Track"));
     QTRY_COMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
     QCOMPARE(*Appearance::instance().colours_of(app.music_btns[1])->fill, ColourPair::fixed("#123456"));

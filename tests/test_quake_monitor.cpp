@@ -2,6 +2,7 @@
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
+#include "support/test_data.h"
 #include "support/test_pki.h"
 
 #include <QFile>
@@ -24,10 +25,7 @@ constexpr int k_period_ms = 40;
 
 QByteArray fixture(const QString &name)
 {
-    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/quake/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", qPrintable(name));
-    return file.readAll();
+    return test_data(QStringLiteral("quake/") + name);
 }
 
 Reply body_reply(const QByteArray &body, int status = 200)

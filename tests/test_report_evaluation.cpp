@@ -1,4 +1,5 @@
 #include "quake/report_evaluation.h"
+#include "support/test_data.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,10 +17,7 @@ const QString k_no_place = QStringLiteral("<null>");
 
 QByteArray fixture(const char *name)
 {
-    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/quake/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return test_data(QStringLiteral("quake/") + QLatin1String(name));
 }
 
 // A JSON value written as text; "undefined" stands for "nothing".
