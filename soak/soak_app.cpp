@@ -4,6 +4,7 @@
 //   LUMAROO_SOAK_CA    PEM file of the CA that signed the server's certificate
 
 #include "app/dashboard_app.h"
+#include "platform/memory_tuning.h"
 #include "platform/https_get.h"
 #include "platform/media_keys.h"
 #include "platform/media_session.h"
@@ -20,6 +21,7 @@
 
 int main(int argc, char **argv)
 {
+    limit_allocator_retention();
     QApplication app(argc, argv);
     const QString base = qEnvironmentVariable("LUMAROO_SOAK_BASE");
     QFile ca_file(qEnvironmentVariable("LUMAROO_SOAK_CA"));

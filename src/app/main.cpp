@@ -1,4 +1,5 @@
 #include "app/dashboard_app.h"
+#include "platform/memory_tuning.h"
 #ifdef LUMAROO_TRACE_STARTUP
 #include "app/startup_trace.h"
 #endif
@@ -11,6 +12,7 @@
 
 int main(int, char **argv)
 {
+    limit_allocator_retention();
     // The display takes no command line: Qt sees only the program's name.
     int qt_argc = 1;
     char *qt_argv[] = {argv[0], nullptr};
