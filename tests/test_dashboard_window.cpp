@@ -24,6 +24,7 @@ private Q_SLOTS:
     void colours();
     void corner_buttons_stay_in_corners();
     void clock_ticks();
+    void clock_digits_drawn_like_plain_text_in_both_modes();
     void fullscreen_data();
     void fullscreen();
     void escape_only_on_main_window();
@@ -187,6 +188,66 @@ void TestDashboardWindow::clock_ticks()
     const QString first = app_->time_label->text();
     QCOMPARE(QTime::fromString(first, QStringLiteral("HH:mm:ss")).isValid(), true);
     QTRY_VERIFY_WITH_TIMEOUT(app_->time_label->text() != first, 2500);
+}
+
+namespace {
+
+// How much ink a rendering holds: the summed distance of every pixel from the
+// background colour, and the box around the inked pixels.
+struct Ink {
+    qint64 amount = 0;
+    QRect box;
+};
+
+Ink ink_of(const QImage &image, QColor background)
+{
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const int d = qAbs(qGray(image.pixel(x, y)) - qGray(background.rgb()));
+            if (d > 32) {
+                ink.amount += d;
+                ink.box |= QRect(x, y, 1, 1);
+            }
+        }
+    return ink;
+}
+
+}  // namespace
+
+void TestDashboardWindow::clock_digits_drawn_like_plain_text_in_both_modes()
+{
+    // The clock draws its digits from cached pictures; they must look like the
+    // text itself, and follow an appearance switch instead of keeping old colours.
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("light")}) {
+        Appearance::instance().set_mode(mode);
+        const QColor background = mode == QLatin1String("light") ? Qt::white : Qt::black;
+        app_->time_label->setText(QStringLiteral("20:48:37"));
+        QLabel plain;
+        plain.setObjectName(QStringLiteral("plain"));
+        plain.setFont(app_->time_label->font());
+        plain.setAlignment(Qt::AlignCenter);
+        plain.setText(app_->time_label->text());
+        plain.setStyleSheet(app_->time_label->styleSheet().replace(QStringLiteral("#time_label"), QStringLiteral("#plain")));
+        plain.resize(app_->time_label->size());
+
+        QImage cached(app_->time_label->size(), QImage::Format_RGB32);
+        QImage reference(cached.size(), QImage::Format_RGB32);
+        cached.fill(background);
+        reference.fill(background);
+        app_->time_label->render(&cached, QPoint(), QRegion(), QWidget::DrawChildren);
+        plain.render(&reference, QPoint(), QRegion(), QWidget::DrawChildren);
+
+        const Ink got = ink_of(cached, background);
+        const Ink want = ink_of(reference, background);
+        QVERIFY2(want.amount > 0, qPrintable(mode));
+        QVERIFY2(qAbs(got.amount - want.amount) < want.amount / 20, qPrintable(mode));
+        QVERIFY2(qAbs(got.box.left() - want.box.left()) <= 8 && qAbs(got.box.right() - want.box.right()) <= 8 &&
+                     qAbs(got.box.top() - want.box.top()) <= 2 && qAbs(got.box.bottom() - want.box.bottom()) <= 2,
+                 qPrintable(mode));
+    }
 }
 
 void TestDashboardWindow::fullscreen_data()

@@ -3,6 +3,7 @@
 #include "clock/era_date.h"
 #include "platform/appearance.h"
 #include "platform/fonts.h"
+#include "platform/glyph_cache_label.h"
 #include "platform/wrap_label.h"
 
 #include <QCloseEvent>
@@ -143,8 +144,13 @@ void DashboardApp::setup_ui()
     auto *clock_column = column_of(clock_frame);
     date_label = make_label(clock_frame, "date_label", QString(), ui_font(FontFace::Hiragino, 45, true), k_text);
     stack(clock_column, date_label, 15, 0);
-    time_label = make_label(clock_frame, "time_label", QStringLiteral("00:00:00"),
-                            ui_font(FontFace::Arial, 250, true), k_text);
+    time_label = new GlyphCacheLabel(clock_frame);
+    time_label->setObjectName(QStringLiteral("time_label"));
+    time_label->setText(QStringLiteral("00:00:00"));
+    time_label->setFont(ui_font(FontFace::Arial, 250, true));
+    time_label->setAlignment(Qt::AlignCenter);
+    time_label->setTextFormat(Qt::PlainText);
+    Appearance::instance().bind(time_label, {.text = k_text});
     time_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     stack(clock_column, time_label, 0, 0, 0, 0, 1);
     settings_btn->raise();

@@ -49,8 +49,11 @@ bool DashboardApp::show_music_title(const std::optional<QString> &title)
 {
     if (!title || title->isEmpty()) {
         song_label->setText(QStringLiteral("No Music Detected"));
-        album_art_label->clear();
-        album_art_label->setText(QStringLiteral("♫"));
+        // Polled every two seconds: leave the label alone once it shows the note.
+        if (!album_art_label->pixmap().isNull() || album_art_label->text() != QStringLiteral("♫")) {
+            album_art_label->clear();
+            album_art_label->setText(QStringLiteral("♫"));
+        }
         update_button_colors(k_no_music_colour);
         return false;
     }

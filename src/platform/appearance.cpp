@@ -63,6 +63,9 @@ void Appearance::bind(QWidget *widget, const WidgetColours &colours)
 {
     std::erase_if(bindings_, [](const Binding &b) { return b.widget.isNull(); });
     if (Binding *b = find(widget)) {
+        // Restyling re-polishes the widget and its layout: not for nothing.
+        if (b->colours == colours)
+            return;
         b->colours = colours;
         apply(*b);
         return;

@@ -24,6 +24,8 @@ struct WidgetColours {
     std::optional<ColourPair> text;
     int corner_radius = 0;
     bool flat = false;  // buttons drawn without a border
+
+    bool operator==(const WidgetColours &) const = default;
 };
 
 // Qt 6.4 has no application-wide light/dark switch, so we keep our own: one
