@@ -278,6 +278,19 @@ void TestLanczos::decode_refuses_data()
     }
     QTest::newRow("4200x4200: too many pixels") << many;
     QTest::newRow("over 16 MiB") << png + QByteArray(k_max_thumbnail_bytes, '\0');
+    // A text chunk declaring a gigabyte in a file of a hundred bytes: libpng
+    // would allocate the declared length before noticing the file ends.
+    QByteArray long_chunk = png;
+    const qsizetype iend = long_chunk.size() - 12;
+    long_chunk.insert(iend, QByteArray::fromHex("40000000") + "tEXtdate:create" + QByteArray(8, 'x'));
+    QTest::newRow("PNG chunk longer than the file") << long_chunk;
+    QByteArray tiff;
+    {
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::WriteOnly);
+        if (uniform(QSize(4, 4), Qt::red).save(&buffer, "TIFF"))
+            QTest::newRow("TIFF: not a cover format") << tiff;
+    }
 }
 
 void TestLanczos::decode_refuses()

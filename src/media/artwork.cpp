@@ -4,7 +4,10 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QtEndian>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -13,6 +16,37 @@ bool too_large(QSize size)
 {
     return size.width() > k_max_thumbnail_side || size.height() > k_max_thumbnail_side ||
            qint64(size.width()) * size.height() > k_max_thumbnail_pixels;
+}
+
+// The formats media applications publish covers in. Anything else (TIFF, SVG,
+// icon and animation formats that Qt's plug-ins also read) is refused: fewer
+// decoders see what a player hands us.
+bool is_cover_format(const QByteArray &format)
+{
+    static const QByteArray formats[] = {"png", "jpeg", "jpg", "gif", "bmp", "webp"};
+    return std::find(std::begin(formats), std::end(formats), format.toLower()) != std::end(formats);
+}
+
+// libpng allocates a chunk's declared length before reading it, so a PNG of a
+// few hundred bytes can ask for gigabytes. We hold the whole file: a chunk that
+// claims more than the file has left is refused before libpng sees it.
+bool png_chunks_fit(const QByteArray &bytes)
+{
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.startsWith(signature))
+        return true;
+    qsizetype pos = signature.size();
+    while (pos < bytes.size()) {
+        if (bytes.size() - pos < 12)  // length, type and CRC
+            return false;
+        const quint32 length = qFromBigEndian<quint32>(bytes.constData() + pos);
+        if (length > quint32(bytes.size() - pos - 12))
+            return false;
+        if (bytes.mid(pos + 4, 4) == "IEND")
+            return true;
+        pos += 12 + qsizetype(length);
+    }
+    return false;  // no IEND
 }
 
 QString colour_text(QRgb pixel)
@@ -35,6 +69,8 @@ std::optional<QImage> decode_thumbnail(const QByteArray &bytes)
         return std::nullopt;
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    if (!is_cover_format(reader.format()) || !png_chunks_fit(bytes))
+        return std::nullopt;
     // The header's size, read before any pixel is decoded. A format that cannot
     // tell it is still bounded by Qt's allocation limit and the check below.
     const QSize announced = reader.size();
