@@ -7,8 +7,11 @@
 void limit_allocator_retention()
 {
 #if defined(__GLIBC__)
-    // Two arenas serve the UI thread and the at most three workers well enough.
-    mallopt(M_ARENA_MAX, 2);
+    // One arena for all threads. Each extra arena kept a heap of its own that
+    // stayed resident after the worker that grew it had ended (seen as steps of
+    // about 19 MB in long runs); the UI thread and at most three workers
+    // hardly contend for one.
+    mallopt(M_ARENA_MAX, 1);
     // A fixed threshold: blocks from 256 KiB up are mapped on their own and go
     // back to the system when freed. Setting it also stops glibc from raising
     // it after each large free.
