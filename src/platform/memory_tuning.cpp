@@ -1,5 +1,7 @@
 #include "platform/memory_tuning.h"
 
+#include <cstdlib>  // defines __GLIBC__ where the C library is glibc
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -7,8 +9,8 @@
 void limit_allocator_retention()
 {
 #if defined(__GLIBC__)
-    // One arena for all threads. Each extra arena kept a heap of its own that
-    // stayed resident after the worker that grew it had ended (seen as steps of
+    // One arena for all threads. Each extra arena keeps a heap of its own that
+    // stays resident after the worker that grew it has ended (seen as steps of
     // about 19 MB in long runs); the UI thread and at most three workers
     // hardly contend for one.
     mallopt(M_ARENA_MAX, 1);
