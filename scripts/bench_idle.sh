@@ -44,10 +44,13 @@ first_ms=$(( (first - start) / 1000000 ))
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+user_sys() { awk '{print $14, $15}' "/proc/$pid/stat"; }
 sleep 2   # start-up done; measure the steady state
 c0=$(cpu_ticks)
+read -r u0 s0 <<<"$(user_sys)"
 sleep "$seconds"
 c1=$(cpu_ticks)
+read -r u1 s1 <<<"$(user_sys)"
 hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
 rss=$(awk '/VmRSS/ {print $2}' "/proc/$pid/status")
 total=$(cpu_ticks)
@@ -59,4 +62,5 @@ pct=$(awk -v a="$c0" -v b="$c1" -v t="$ticks" -v s="$seconds" 'BEGIN {printf "%.
 total_s=$(awk -v a="$total" -v t="$ticks" 'BEGIN {printf "%.2f", a / t}')
 echo "first frame:        ${first_ms} ms after process start"
 echo "CPU over ${seconds} s:     ${cpu_s} s (${pct} % of one core); ${total_s} s in all, start-up included"
+echo "                    user $(awk -v a="$u0" -v b="$u1" -v t="$ticks" 'BEGIN {printf "%.2f", (b - a) / t}') s, system $(awk -v a="$s0" -v b="$s1" -v t="$ticks" 'BEGIN {printf "%.2f", (b - a) / t}') s"
 echo "resident memory:    ${rss} kB now, ${hwm} kB peak"

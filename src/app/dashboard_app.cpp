@@ -148,8 +148,6 @@ void DashboardApp::setup_ui()
     time_label->setObjectName(QStringLiteral("time_label"));
     time_label->setText(QStringLiteral("00:00:00"));
     time_label->setFont(ui_font(FontFace::Arial, 250, true));
-    time_label->setAlignment(Qt::AlignCenter);
-    time_label->setTextFormat(Qt::PlainText);
     Appearance::instance().bind(time_label, {.text = k_text});
     time_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     stack(clock_column, time_label, 0, 0, 0, 0, 1);

@@ -3,6 +3,7 @@
 #include "app/backends.h"
 #include "app/scheduler.h"
 #include "app/settings_record.h"
+#include "platform/glyph_cache_label.h"
 
 #include <QImage>
 #include <QJsonValue>
@@ -99,7 +100,7 @@ public:
     QPushButton *settings_btn = nullptr;
     QPushButton *fullscreen_btn = nullptr;
     QLabel *date_label = nullptr;
-    QLabel *time_label = nullptr;
+    GlyphCacheLabel *time_label = nullptr;
     QFrame *music_frame = nullptr;
     QLabel *album_art_label = nullptr;
     QLabel *song_label = nullptr;

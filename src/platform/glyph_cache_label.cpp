@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -14,6 +15,69 @@ constexpr qsizetype k_max_glyphs = 64;
 
 }  // namespace
 
+GlyphCacheLabel::GlyphCacheLabel(QWidget *parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+int GlyphCacheLabel::advance(QChar c) const
+{
+    return int(std::ceil(QFontMetricsF(font()).horizontalAdvance(c)));
+}
+
+std::vector<int> GlyphCacheLabel::edges_of(const QString &text) const
+{
+    int width = 0;
+    for (QChar c : text)
+        width += advance(c);
+    const QRect area = contentsRect();
+    std::vector<int> edges;
+    edges.reserve(std::size_t(text.size()) + 1);
+    int x = area.x() + (area.width() - width) / 2;
+    edges.push_back(x);
+    for (QChar c : text) {
+        x += advance(c);
+        edges.push_back(x);
+    }
+    return edges;
+}
+
+void GlyphCacheLabel::setText(const QString &text)
+{
+    if (text == text_)
+        return;
+    const std::vector<int> before = edges_of(text_);
+    const std::vector<int> after = edges_of(text);
+    if (before != after) {
+        text_ = text;
+        updateGeometry();
+        update();
+        return;
+    }
+    // Same places: only the characters that differ need painting again.
+    QRegion changed;
+    const QRect area = contentsRect();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (text.at(i) != text_.at(i))
+            changed += QRect(after[std::size_t(i)], area.y(),
+                             after[std::size_t(i) + 1] - after[std::size_t(i)], area.height());
+    text_ = text;
+    update(changed);
+}
+
+QSize GlyphCacheLabel::sizeHint() const
+{
+    const std::vector<int> edges = edges_of(text_);
+    const QMargins m = contentsMargins();
+    return {edges.back() - edges.front() + m.left() + m.right(),
+            int(std::ceil(QFontMetricsF(font()).height())) + m.top() + m.bottom()};
+}
+
+QSize GlyphCacheLabel::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
 const QPixmap &GlyphCacheLabel::glyph(QChar c)
 {
     auto it = glyphs_.find(c);
@@ -24,7 +88,7 @@ const QPixmap &GlyphCacheLabel::glyph(QChar c)
 
     const QFontMetricsF metrics(font());
     const qreal ratio = devicePixelRatioF();
-    const QSize size(int(std::ceil(metrics.horizontalAdvance(c))), int(std::ceil(metrics.height())));
+    const QSize size(advance(c), int(std::ceil(metrics.height())));
     QPixmap pixmap(size * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -38,34 +102,27 @@ const QPixmap &GlyphCacheLabel::glyph(QChar c)
 
 void GlyphCacheLabel::paintEvent(QPaintEvent *)
 {
-    const QString shown = text();
-    const QFontMetricsF metrics(font());
-    qreal width = 0;
-    for (QChar c : shown)
-        width += std::ceil(metrics.horizontalAdvance(c));
+    const std::vector<int> edges = edges_of(text_);
     const QRect area = contentsRect();
-    qreal x = area.x() + std::round((area.width() - width) / 2);
-    const qreal y = area.y() + std::round((area.height() - metrics.height()) / 2);
-
+    const int y = area.y() + (area.height() - int(std::ceil(QFontMetricsF(font()).height()))) / 2;
     QPainter painter(this);
-    for (QChar c : shown) {
-        const QPixmap &pixmap = glyph(c);
-        painter.drawPixmap(QPointF(x, y), pixmap);
-        x += pixmap.width() / pixmap.devicePixelRatio();
-    }
+    for (qsizetype i = 0; i < text_.size(); ++i)
+        painter.drawPixmap(QPoint(edges[std::size_t(i)], y), glyph(text_.at(i)));
 }
 
 void GlyphCacheLabel::changeEvent(QEvent *event)
 {
-    // A new colour (appearance switch), font or screen makes every glyph stale.
+    // A new colour (appearance switch), font or style makes every glyph stale.
     switch (event->type()) {
     case QEvent::FontChange:
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
         glyphs_.clear();
+        updateGeometry();
+        update();
         break;
     default:
         break;
     }
-    QLabel::changeEvent(event);
+    QWidget::changeEvent(event);
 }
