@@ -1,5 +1,5 @@
 #include "media/artwork.h"
-#include "platform/lanczos.h"
+#include "media/lanczos.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // out of proportion to the input.
 
 #include "news/headlines.h"
-#include "platform/feed_reader.h"
+#include "news/feed_reader.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 // Earthquake service bodies: whatever arrives, the decision comes back without
 // a crash, a hang or unbounded memory.
 
-#include "app/settings_record.h"
+#include "common/settings_record.h"
 #include "quake/report_evaluation.h"
 
 #include <QByteArray>

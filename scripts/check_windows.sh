@@ -5,7 +5,7 @@
 # resulting test under Wine when Wine happens to be installed, and compiles
 # the executable's resource script with the drawn icon.
 #
-# Not checked here: src/platform/media_session_winrt.cpp (C++/WinRT comes with
+# Not checked here: src/platform/windows/media_session_winrt.cpp (C++/WinRT comes with
 # the Windows SDK only), the MSVC build, windeployqt and the ZIP.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ flags=(-std=c++20 -Wall -Wextra -Wpedantic -Werror
        -DUNICODE -D_UNICODE -DNOMINMAX -DWIN32_LEAN_AND_MEAN -Isrc)
 
 echo "== $cxx: media keys (SendInput) and the thumbnail size rule"
-"$cxx" "${flags[@]}" -c src/platform/media_keys_windows.cpp -o "$out/media_keys_windows.o"
+"$cxx" "${flags[@]}" -c src/platform/windows/media_keys_windows.cpp -o "$out/media_keys_windows.o"
 "$cxx" "${flags[@]}" -c tests/windows/test_media_keys_windows.cpp -o "$out/test_media_keys_windows.o"
 
 echo "== $windres: the executable's icon resource"

@@ -6,8 +6,8 @@
 #include "app/dashboard_app.h"
 #include "platform/memory_tuning.h"
 #include "platform/https_get.h"
-#include "platform/media_keys.h"
-#include "platform/media_session.h"
+#include "media/media_keys.h"
+#include "media/media_session.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,5 +1,8 @@
+#include "support/test_main.h"
+#include "support/appearance_modes.h"
 #include "app/dashboard_app.h"
-#include "platform/appearance.h"
+#include "app/widgets/glyph_cache_label.h"
+#include "app/widgets/appearance.h"
 #include "support/offline_backends.h"
 
 #include <QApplication>
@@ -68,7 +71,7 @@ void TestAlertWindows::init()
 void TestAlertWindows::cleanup()
 {
     app_.reset();
-    Appearance::instance().set_mode(QStringLiteral("dark"));
+    Appearance::instance().set_mode(AppearanceMode::Dark);
 }
 
 void TestAlertWindows::raise(bool full, const std::optional<QString> &place, const QString &max_i)
@@ -254,21 +257,19 @@ void TestAlertWindows::appearance()
     QFETCH(QString, popup_text);
     const Appearance &a = Appearance::instance();
     // Raised in the other mode, then switched: both follow at once.
-    Appearance::instance().set_mode(mode == QLatin1String("light") ? QStringLiteral("dark")
-                                                                   : QStringLiteral("light"));
+    Appearance::instance().set_mode(mode == QLatin1String("light") ? AppearanceMode::Dark : AppearanceMode::Light);
     raise(true);
     QWidget *full = shown(QStringLiteral("emergency_full"));
     QVERIFY(full);
-    Appearance::instance().set_mode(mode);
+    Appearance::instance().set_mode(mode_named(mode));
     QCOMPARE(a.current(*a.colours_of(full)->fill), full_fill);
     QVERIFY(full->styleSheet().contains(QStringLiteral("background-color: ") + full_fill));
 
-    Appearance::instance().set_mode(mode == QLatin1String("light") ? QStringLiteral("dark")
-                                                                   : QStringLiteral("light"));
+    Appearance::instance().set_mode(mode == QLatin1String("light") ? AppearanceMode::Dark : AppearanceMode::Light);
     raise(false);
     QWidget *popup = shown(QStringLiteral("emergency_popup"));
     QVERIFY(popup);
-    Appearance::instance().set_mode(mode);
+    Appearance::instance().set_mode(mode_named(mode));
     const auto *panel = popup->findChild<QWidget *>(QStringLiteral("emergency_popup_panel"));
     QCOMPARE(a.current(*a.colours_of(panel)->fill), popup_fill);
     QVERIFY(panel->styleSheet().contains(QStringLiteral("background-color: ") + popup_fill));
@@ -286,5 +287,5 @@ void TestAlertWindows::close_with_main_window()
     QVERIFY(alert.isNull());
 }
 
-QTEST_MAIN(TestAlertWindows)
+LUMAROO_TEST_MAIN(TestAlertWindows)
 #include "test_alert_windows.moc"

@@ -1,7 +1,10 @@
+#include "support/test_main.h"
 #include "app/dashboard_app.h"
+#include "app/widgets/glyph_cache_label.h"
 #include "clock/era_date.h"
-#include "platform/appearance.h"
+#include "app/widgets/appearance.h"
 #include "support/offline_backends.h"
+#include "support/appearance_modes.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -9,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <thread>
 
@@ -24,6 +28,7 @@ private Q_SLOTS:
     void colours();
     void corner_buttons_stay_in_corners();
     void clock_ticks();
+    void long_song_title_keeps_the_window_size();
     void clock_digits_drawn_like_plain_text_in_both_modes();
     void fullscreen_data();
     void fullscreen();
@@ -42,14 +47,14 @@ void TestDashboardWindow::init()
 void TestDashboardWindow::cleanup()
 {
     app_.reset();
-    Appearance::instance().set_mode(QStringLiteral("dark"));
+    Appearance::instance().set_mode(AppearanceMode::Dark);
 }
 
 void TestDashboardWindow::initial_state()
 {
     QCOMPARE(app_->windowTitle(), QStringLiteral("Lumaroo"));
     QCOMPARE(app_->size(), QSize(1280, 720));
-    QCOMPARE(Appearance::instance().mode(), QStringLiteral("dark"));
+    QCOMPARE(Appearance::instance().mode(), AppearanceMode::Dark);
     QVERIFY(!app_->is_fullscreen);
     QCOMPARE(app_->config->eq_enabled(), true);
     QCOMPARE(app_->config->area().my_area, QStringLiteral("東京都"));
@@ -62,7 +67,15 @@ void TestDashboardWindow::initial_state()
     QCOMPARE(app_->prefectures.at(0), QStringLiteral("北海道"));
     QCOMPARE(app_->prefectures.at(12), QStringLiteral("東京都"));
     QCOMPARE(app_->prefectures.at(46), QStringLiteral("沖縄県"));
-    QCOMPARE(default_backends().rss_url, QStringLiteral("https://www.nhk.or.jp/rss/news/cat0.xml"));
+    // The parts of the services' addresses that the display relies on.
+    const QUrl feed(default_rss_url());
+    QCOMPARE(feed.scheme(), QStringLiteral("https"));
+    QVERIFY(feed.host().endsWith(QStringLiteral("nhk.or.jp")));
+    QCOMPARE(feed.path(), QStringLiteral("/rss/news/cat0.xml"));
+    const QUrl quake(default_quake_url());
+    QCOMPARE(quake.scheme(), QStringLiteral("https"));
+    QCOMPARE(quake.path(), QStringLiteral("/v2/jma/quake"));
+    QCOMPARE(quake.query(), QStringLiteral("limit=1"));
 }
 
 void TestDashboardWindow::initial_texts_data()
@@ -146,7 +159,7 @@ void TestDashboardWindow::colours()
     QFETCH(QString, name);
     QFETCH(QString, fill);
     QFETCH(QString, text);
-    Appearance::instance().set_mode(mode);
+    Appearance::instance().set_mode(mode_named(mode));
     auto *w = app_->objectName() == name ? app_.get() : app_->findChild<QWidget *>(name);
     QVERIFY(w);
     const auto colours = Appearance::instance().colours_of(w);
@@ -182,12 +195,44 @@ void TestDashboardWindow::corner_buttons_stay_in_corners()
 
 void TestDashboardWindow::clock_ticks()
 {
+    // The window reads the time from its back-ends at every tick: the first
+    // tick is in the constructor, and each tick re-arms the next.
+    auto now = std::make_shared<QDateTime>(QDate(2019, 4, 30), QTime(23, 59, 58));
+    Backends backends = offline_backends();
+    backends.now = [now] { return *now; };
+    backends.periods.clock_ms = 5;
+    app_ = std::make_unique<DashboardApp>(backends);
+    QCOMPARE(app_->time_label->text(), QStringLiteral("23:59:58"));
+    QCOMPARE(app_->date_label->text(), QStringLiteral("令和元年 4月30日 (火)"));
+    *now = QDateTime(QDate(2019, 5, 1), QTime(0, 0, 1));
+    QTRY_COMPARE(app_->time_label->text(), QStringLiteral("00:00:01"));
+    QCOMPARE(app_->date_label->text(), QStringLiteral("令和元年 5月1日 (水)"));
+
+    // The real clock by default.
+    app_ = std::make_unique<DashboardApp>(offline_backends());
     const QDate today = QDate::currentDate();
     const QString date = app_->date_label->text();
     QVERIFY(date == era_date_text(today) || date == era_date_text(today.addDays(-1)));
-    const QString first = app_->time_label->text();
-    QCOMPARE(QTime::fromString(first, QStringLiteral("HH:mm:ss")).isValid(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(app_->time_label->text() != first, 2500);
+    QVERIFY(QTime::fromString(app_->time_label->text(), QStringLiteral("HH:mm:ss")).isValid());
+}
+
+void TestDashboardWindow::long_song_title_keeps_the_window_size()
+{
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    QImage cover(600, 600, QImage::Format_RGB32);
+    cover.fill(QColor(200, 40, 40));
+    for (int length : {168, 500, 100'000}) {
+        app_->refresh_music_ui(QStringLiteral("長").repeated(length), cover);
+        QTest::qWait(0);  // the layout runs on the next turn of the event loop
+        QCOMPARE(app_->size(), QSize(1280, 720));
+        QVERIFY(app_->minimumSizeHint().height() <= 720);
+        QVERIFY(app_->news_frame->geometry().bottom() < 720);
+        // The title stays between the cover and the buttons.
+        const QRect song = app_->song_label->geometry();
+        QVERIFY(song.top() >= app_->album_art_label->geometry().bottom());
+        QVERIFY(song.bottom() <= app_->btn_frame->geometry().top());
+    }
 }
 
 namespace {
@@ -222,7 +267,7 @@ void TestDashboardWindow::clock_digits_drawn_like_plain_text_in_both_modes()
     app_->show();
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
     for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark"), QStringLiteral("light")}) {
-        Appearance::instance().set_mode(mode);
+        Appearance::instance().set_mode(mode_named(mode));
         const QColor background = mode == QLatin1String("light") ? Qt::white : Qt::black;
         app_->time_label->setText(QStringLiteral("20:48:37"));
         QLabel plain;
@@ -307,11 +352,19 @@ void TestDashboardWindow::after_dropped_once_window_closed()
     app_->close();
     scheduler->after(0, [&] { ran = true; });
     app_.reset();
-    std::thread late([scheduler, &ran] { scheduler->after(0, [&ran] { ran = true; }); });
+    // A worker's late call, then one to a scheduler that is still open: once
+    // the second has run, the first would have run too.
+    QObject context;
+    auto sentinel = Scheduler::create(&context);
+    bool sentinel_ran = false;
+    std::thread late([scheduler, sentinel, &ran, &sentinel_ran] {
+        scheduler->after(0, [&ran] { ran = true; });
+        sentinel->after(0, [&sentinel_ran] { sentinel_ran = true; });
+    });
     late.join();
-    QTest::qWait(30);
+    QTRY_VERIFY(sentinel_ran);
     QVERIFY(!ran);
 }
 
-QTEST_MAIN(TestDashboardWindow)
+LUMAROO_TEST_MAIN(TestDashboardWindow)
 #include "test_dashboard_window.moc"

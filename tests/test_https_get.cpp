@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
 #include "support/test_pki.h"
@@ -325,5 +326,5 @@ void TestHttpsGet::from_four_threads_at_once()
     QCOMPARE(server_->request_count("/together"), before + 4);
 }
 
-QTEST_MAIN(TestHttpsGet)
+LUMAROO_TEST_MAIN(TestHttpsGet)
 #include "test_https_get.moc"

@@ -1,10 +1,11 @@
+#include "support/test_main.h"
 #include "app/dashboard_app.h"
 #include "media/artwork.h"
 #include "media/data_url.h"
 #include "media/player_choice.h"
-#include "platform/appearance.h"
+#include "app/widgets/appearance.h"
 #include "platform/https_get.h"
-#include "platform/mpris.h"
+#include "platform/mpris/mpris.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
 #include "support/private_bus.h"
@@ -350,5 +351,5 @@ void TestMpris::panel_follows_a_player()
         QCOMPARE(Appearance::instance().colours_of(b)->fill, ColourPair::fixed(QStringLiteral("#333333")));
 }
 
-QTEST_MAIN(TestMpris)
+LUMAROO_TEST_MAIN(TestMpris)
 #include "test_mpris.moc"

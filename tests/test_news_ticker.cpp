@@ -1,4 +1,7 @@
+#include "support/test_main.h"
+#include "support/appearance_modes.h"
 #include "app/dashboard_app.h"
+#include "app/widgets/glyph_cache_label.h"
 #include "news/headlines.h"
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
@@ -298,5 +301,5 @@ void TestNewsTicker::failing_fetch_keeps_list()
     QTRY_VERIFY_WITH_TIMEOUT(*app_->news_data->load() == expected, 20'000);
 }
 
-QTEST_MAIN(TestNewsTicker)
+LUMAROO_TEST_MAIN(TestNewsTicker)
 #include "test_news_ticker.moc"

@@ -1,9 +1,13 @@
 #include "app/dashboard_app.h"
+#include "app/now_playing_panel.h"
+#include "app/widgets/appearance.h"
+#include "app/widgets/wrap_label.h"
 #include "media/artwork.h"
 #include "media/media_info.h"
-#include "platform/appearance.h"
+#include "support/appearance_modes.h"
 #include "support/offline_backends.h"
 #include "support/test_data.h"
+#include "support/test_main.h"
 
 #include <QBuffer>
 #include <QLabel>
@@ -68,6 +72,46 @@ public:
     QList<MediaKey> pressed;
 };
 
+// The panel on its own: its widgets in a plain window, the theme's button
+// colour, and a chain that runs only when a test starts it.
+struct Panel {
+    explicit Panel(std::shared_ptr<MediaSession> session = nullptr, std::shared_ptr<MediaKeys> keys = nullptr,
+                   int period_ms = 50)
+    {
+        host.setObjectName(QStringLiteral("host"));
+        art = new QLabel(QStringLiteral("♫"), &host);
+        art->setObjectName(QStringLiteral("album_art_label"));
+        song = new WrapLabel(200, &host);
+        song->setObjectName(QStringLiteral("song_label"));
+        song->setTextFormat(Qt::PlainText);
+        song->setText(QStringLiteral("No Music"));
+        for (std::size_t i = 0; i < buttons.size(); ++i) {
+            buttons[i] = new QPushButton(&host);
+            buttons[i]->setObjectName(QStringLiteral("music_btn_%1").arg(i));
+            Appearance::instance().bind(buttons[i], {.fill = theme_fill()});
+        }
+        panel = std::make_unique<NowPlayingPanel>(NowPlayingPanel::Setup{
+            .album_art_label = art,
+            .song_label = song,
+            .music_btns = buttons,
+            .media_session = std::move(session),
+            .media_keys = std::move(keys),
+            .scheduler = Scheduler::create(&host),
+            .period_ms = period_ms,
+        });
+    }
+    static ColourPair theme_fill()
+    {
+        return {NowPlayingPanel::theme_button_colour(true), NowPlayingPanel::theme_button_colour(false)};
+    }
+
+    QWidget host;
+    QLabel *art = nullptr;
+    WrapLabel *song = nullptr;
+    std::array<QPushButton *, 3> buttons{};
+    std::unique_ptr<NowPlayingPanel> panel;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<Step>)
@@ -79,6 +123,10 @@ private Q_SLOTS:
     void refresh_data();
     void refresh();
     void same_in_light_and_dark();
+    void icons_readable_on_their_fill_data();
+    void icons_readable_on_their_fill();
+    void long_titles_cut_to_three_lines_data();
+    void long_titles_cut_to_three_lines();
     void worker_chain_shows_what_plays();
     void control_music_data();
     void control_music();
@@ -151,42 +199,34 @@ void TestNowPlaying::refresh()
     QFETCH(QColor, art);
     QFETCH(QString, buttons);
 
-    Backends backends = offline_backends();
-    backends.periods.media_ms = 1'000'000;  // only the steps below change the panel
-    DashboardApp app(backends);
-    QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));  // the first poll
-    // Back to the look of a fresh window.
-    app.song_label->setText(QStringLiteral("No Music"));
-    for (QPushButton *b : app.music_btns)
-        Appearance::instance().set_fill(b, ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")});
-
+    Panel p;
     ScriptedSession session;
     ArtworkCache cache;
     for (const Step &step : steps) {
         if (step.bytes) {
             session.set(MediaSnapshot{step.title, step.bytes});
-            app.show_now_playing(get_media_info(session, cache));
+            p.panel->show(get_media_info(session, cache));
         } else {
-            app.refresh_music_ui(step.title, step.image);
+            p.panel->refresh_music_ui(step.title, step.image);
         }
     }
 
-    QCOMPARE(app.song_label->text(), song);
+    QCOMPARE(p.song->text(), song);
     if (art.isValid()) {
-        QCOMPARE(app.album_art_label->text(), QString());
-        const QImage shown = app.album_art_label->pixmap().toImage();
+        QCOMPARE(p.art->text(), QString());
+        const QImage shown = p.art->pixmap().toImage();
         QCOMPARE(shown.size(), QSize(220, 220));
         // The right-hand edge: the opaque side of the half-transparent picture.
         QCOMPARE(shown.pixelColor(219, 110), art);
         QCOMPARE(shown.pixelColor(219, 0), art);
     } else {
-        QCOMPARE(app.album_art_label->text(), QStringLiteral("♫"));
-        QVERIFY(app.album_art_label->pixmap().isNull());
+        QCOMPARE(p.art->text(), QStringLiteral("♫"));
+        QVERIFY(p.art->pixmap().isNull());
     }
-    for (QPushButton *b : app.music_btns) {
+    for (QPushButton *b : p.buttons) {
         const ColourPair fill = *Appearance::instance().colours_of(b)->fill;
         if (buttons.isEmpty())
-            QCOMPARE(fill, (ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")}));
+            QCOMPARE(fill, Panel::theme_fill());
         else
             QCOMPARE(fill, ColourPair::fixed(buttons));
     }
@@ -194,42 +234,102 @@ void TestNowPlaying::refresh()
 
 void TestNowPlaying::same_in_light_and_dark()
 {
-    Backends backends = offline_backends();
-    backends.periods.media_ms = 1'000'000;
-    DashboardApp app(backends);
-    app.refresh_music_ui(QStringLiteral("Song"), uniform(QSize(5, 5), QColor(0x1f, 0x6a, 0x0c)));
+    Panel p;
+    p.panel->refresh_music_ui(QStringLiteral("Song"), uniform(QSize(5, 5), QColor(0x1f, 0x6a, 0x0c)));
     for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
-        Appearance::instance().set_mode(mode);
-        for (QPushButton *b : app.music_btns)
+        Appearance::instance().set_mode(mode_named(mode));
+        for (QPushButton *b : p.buttons)
             QVERIFY2(b->styleSheet().contains(QStringLiteral("background-color: #1f6a0c")),
                      qPrintable(b->styleSheet()));
     }
-    Appearance::instance().set_mode(QStringLiteral("dark"));
+    Appearance::instance().set_mode(AppearanceMode::Dark);
+}
+
+void TestNowPlaying::icons_readable_on_their_fill_data()
+{
+    QTest::addColumn<QString>("fill");
+    QTest::addColumn<QString>("icon");
+    QTest::newRow("no music") << "#333333"
+                              << "#ffffff";
+    QTest::newRow("white cover") << "#ffffff"
+                                 << "#000000";
+    QTest::newRow("pale cover") << "#f0e68c"
+                                << "#000000";
+    QTest::newRow("dark blue cover") << "#123456"
+                                     << "#ffffff";
+    QTest::newRow("mid grey, black reads better") << "#808080"
+                                                  << "#000000";
+}
+
+void TestNowPlaying::icons_readable_on_their_fill()
+{
+    QFETCH(QString, fill);
+    QFETCH(QString, icon);
+    Panel p;
+    p.panel->update_button_colors(fill);
+    for (const QString &mode : {QStringLiteral("light"), QStringLiteral("dark")}) {
+        Appearance::instance().set_mode(mode_named(mode));
+        for (QPushButton *b : p.buttons) {
+            const WidgetColours colours = *Appearance::instance().colours_of(b);
+            QCOMPARE(Appearance::instance().current(*colours.fill), fill);
+            QCOMPARE(Appearance::instance().current(*colours.text), icon);
+        }
+    }
+    Appearance::instance().set_mode(AppearanceMode::Dark);
+}
+
+void TestNowPlaying::long_titles_cut_to_three_lines_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("short") << QStringLiteral("夜に駆ける") << false;
+    QTest::newRow("168 Japanese characters") << QStringLiteral("長い曲名").repeated(42) << true;
+    QTest::newRow("one 46-letter word") << QStringLiteral("Supercalifragilisticexpialidociousandthensome") << false;
+    QTest::newRow("500 letters with spaces") << QStringLiteral("word ").repeated(100) << true;
+    QTest::newRow("a million characters") << QString(1'000'000, QLatin1Char('x')) << true;
+}
+
+void TestNowPlaying::long_titles_cut_to_three_lines()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, cut);
+    Panel p;
+    p.panel->refresh_music_ui(title, std::nullopt);
+    const QStringList lines = p.song->text().split(u'\n');
+    QVERIFY2(lines.size() <= 3, qPrintable(p.song->text().left(200)));
+    const QFontMetrics metrics(p.song->font());
+    for (const QString &line : lines)
+        QVERIFY2(metrics.horizontalAdvance(line) <= 200, qPrintable(line));
+    QCOMPARE(p.song->text().endsWith(u'…'), cut);
+    if (!cut)
+        QCOMPARE(p.song->text().remove(u'\n'), title);
+    // The same title again leaves the label as it is.
+    const QString shown = p.song->text();
+    p.panel->refresh_music_ui(title, std::nullopt);
+    QCOMPARE(p.song->text(), shown);
 }
 
 void TestNowPlaying::worker_chain_shows_what_plays()
 {
     auto session = std::make_shared<ScriptedSession>();
-    Backends backends = offline_backends();
-    backends.media_session = session;
-    backends.periods.media_ms = 50;
-    DashboardApp app(backends);
-    QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));
+    Panel p(session);
+    p.panel->update_music_info();
+    QTRY_COMPARE(p.song->text(), QStringLiteral("No Music Detected"));
 
     session->set({QStringLiteral("Track"), png_bytes(uniform(QSize(400, 300), QColor(18, 52, 86)))});
-    QTRY_COMPARE(app.song_label->text(), QStringLiteral("Track"));
-    QTRY_COMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
-    QCOMPARE(*Appearance::instance().colours_of(app.music_btns[1])->fill, ColourPair::fixed("#123456"));
+    QTRY_COMPARE(p.song->text(), QStringLiteral("Track"));
+    QTRY_COMPARE(p.art->pixmap().size(), QSize(220, 220));
+    QCOMPARE(*Appearance::instance().colours_of(p.buttons[1])->fill, ColourPair::fixed("#123456"));
 
     // Undecodable bytes: the title changes, the art and colour stay.
     session->set({QStringLiteral("Next track"), QByteArray("garbage")});
-    QTRY_COMPARE(app.song_label->text(), QStringLiteral("Next track"));
-    QCOMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
-    QCOMPARE(*Appearance::instance().colours_of(app.music_btns[1])->fill, ColourPair::fixed("#123456"));
+    QTRY_COMPARE(p.song->text(), QStringLiteral("Next track"));
+    QCOMPARE(p.art->pixmap().size(), QSize(220, 220));
+    QCOMPARE(*Appearance::instance().colours_of(p.buttons[1])->fill, ColourPair::fixed("#123456"));
 
     session->set({});
-    QTRY_COMPARE(app.song_label->text(), QStringLiteral("No Music Detected"));
-    QCOMPARE(app.album_art_label->text(), QStringLiteral("♫"));
+    QTRY_COMPARE(p.song->text(), QStringLiteral("No Music Detected"));
+    QCOMPARE(p.art->text(), QStringLiteral("♫"));
 }
 
 void TestNowPlaying::control_music_data()
@@ -264,5 +364,5 @@ void TestNowPlaying::control_music()
     QCOMPARE(app.song_label->text(), before);
 }
 
-QTEST_MAIN(TestNowPlaying)
+LUMAROO_TEST_MAIN(TestNowPlaying)
 #include "test_now_playing.moc"

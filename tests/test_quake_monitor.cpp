@@ -1,3 +1,4 @@
+#include "support/test_main.h"
 #include "app/dashboard_app.h"
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
@@ -253,5 +254,5 @@ void TestQuakeMonitor::failed_check_keeps_chain()
     QTRY_COMPARE_WITH_TIMEOUT(visible_alerts(app_.get(), QStringLiteral("emergency_full")).size(), 1, 15'000);
 }
 
-QTEST_MAIN(TestQuakeMonitor)
+LUMAROO_TEST_MAIN(TestQuakeMonitor)
 #include "test_quake_monitor.moc"

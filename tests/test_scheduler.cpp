@@ -1,4 +1,4 @@
-#include "app/scheduler.h"
+#include "common/scheduler.h"
 
 #include <QCoreApplication>
 #include <QTest>

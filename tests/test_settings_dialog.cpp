@@ -1,5 +1,8 @@
+#include "support/test_main.h"
+#include "support/appearance_modes.h"
 #include "app/dashboard_app.h"
-#include "platform/appearance.h"
+#include "app/widgets/glyph_cache_label.h"
+#include "app/widgets/appearance.h"
 #include "settings/settings_dialog.h"
 #include "support/offline_backends.h"
 
@@ -23,7 +26,7 @@ struct Settings {
 
 Settings read(const SettingsRecord &config)
 {
-    const SettingsRecord::Area area = config.area();
+    const AlertArea area = config.area();
     return {config.eq_enabled(), area.my_area, area.min_intensity};
 }
 
@@ -81,7 +84,7 @@ void TestSettingsDialog::init()
 void TestSettingsDialog::cleanup()
 {
     app_.reset();
-    Appearance::instance().set_mode(QStringLiteral("dark"));
+    Appearance::instance().set_mode(AppearanceMode::Dark);
 }
 
 // Through the "⚙" button, as the user opens it.
@@ -204,7 +207,7 @@ void TestSettingsDialog::open_and_close_changes_nothing()
     app_->config->set_eq_enabled(false);
     app_->config->set_my_area(QStringLiteral("大阪府"));
     app_->config->set_min_intensity(2);
-    const QString mode = Appearance::instance().mode();
+    const AppearanceMode mode = Appearance::instance().mode();
     QPointer<SettingsDialog> d = open();
     QVERIFY(d);
     if (how == QLatin1String("button"))
@@ -288,7 +291,7 @@ void TestSettingsDialog::appearance_switch()
     QVERIFY(popup);
 
     QTest::mouseClick(part<QPushButton>(d, "appearance_light_btn"), Qt::LeftButton);
-    QCOMPARE(a.mode(), QStringLiteral("light"));
+    QCOMPARE(a.mode(), AppearanceMode::Light);
     QCOMPARE(main_fill(), QStringLiteral("#ffffff"));
     QCOMPARE(main_text(), QStringLiteral("#000000"));
     QVERIFY(app_->styleSheet().contains(QStringLiteral("background-color: #ffffff")));
@@ -298,7 +301,7 @@ void TestSettingsDialog::appearance_switch()
     const QColor light_window = d->palette().color(QPalette::Window);
 
     QTest::mouseClick(part<QPushButton>(d, "appearance_dark_btn"), Qt::LeftButton);
-    QCOMPARE(a.mode(), QStringLiteral("dark"));
+    QCOMPARE(a.mode(), AppearanceMode::Dark);
     QCOMPARE(main_fill(), QStringLiteral("#000000"));
     QCOMPARE(main_text(), QStringLiteral("#ffffff"));
     QVERIFY(app_->styleSheet().contains(QStringLiteral("background-color: #000000")));
@@ -310,7 +313,7 @@ void TestSettingsDialog::appearance_switch()
 
     // Choosing the mode already in force changes nothing.
     QTest::mouseClick(part<QPushButton>(d, "appearance_dark_btn"), Qt::LeftButton);
-    QCOMPARE(a.mode(), QStringLiteral("dark"));
+    QCOMPARE(a.mode(), AppearanceMode::Dark);
     QVERIFY(part<QPushButton>(d, "appearance_dark_btn")->isChecked());
 }
 
@@ -337,5 +340,5 @@ void TestSettingsDialog::dialogs_close_with_main_window()
     QVERIFY(second.isNull());
 }
 
-QTEST_MAIN(TestSettingsDialog)
+LUMAROO_TEST_MAIN(TestSettingsDialog)
 #include "test_settings_dialog.moc"

@@ -9,7 +9,7 @@
 // stays up for `seconds` (default 8), long enough for a screenshot.
 
 #include "app/dashboard_app.h"
-#include "platform/appearance.h"
+#include "app/widgets/appearance.h"
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class HttpsClient;
@@ -18,14 +20,21 @@ struct Periods {
 };
 
 // Everything the window reaches outside itself. The program always runs with
-// default_backends(); tests hand in local servers, a test CA and test players.
+// default_backends(); tests hand in local servers, a test CA, test players and
+// a clock of their own.
 struct Backends {
     QString rss_url;
     QString quake_url;
     std::shared_ptr<const HttpsClient> https;
     std::shared_ptr<MediaSession> media_session;
     std::shared_ptr<MediaKeys> media_keys;
+    std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };  // local time
     Periods periods;
 };
+
+// The services the program talks to: NHK's main-news feed and the earthquake
+// service's newest report.
+QString default_rss_url();
+QString default_quake_url();
 
 Backends default_backends();

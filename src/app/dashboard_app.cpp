@@ -1,19 +1,25 @@
 #include "app/dashboard_app.h"
 
-#include "clock/era_date.h"
-#include "platform/appearance.h"
-#include "platform/fonts.h"
-#include "platform/glyph_cache_label.h"
-#include "platform/wrap_label.h"
+#include "app/clock_controller.h"
+#include "app/news_ticker.h"
+#include "app/now_playing_panel.h"
+#include "app/quake_monitor.h"
+#include "app/widgets/appearance.h"
+#include "app/widgets/fonts.h"
+#include "app/widgets/glyph_cache_label.h"
+#include "app/widgets/wrap_label.h"
+#include "common/contrast.h"
+#include "quake/report_evaluation.h"
+#include "settings/settings_dialog.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -91,10 +97,11 @@ DashboardApp::DashboardApp(Backends backends, QWidget *parent)
 
     setWindowTitle(QStringLiteral("Lumaroo"));
     resize(1280, 720);
-    Appearance::instance().set_mode(QStringLiteral("dark"));
+    Appearance::instance().set_mode(AppearanceMode::Dark);
     Appearance::instance().bind(this, {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("black")}});
 
     setup_ui();
+    make_controllers();
     update_clock();
     fetch_rss();
     rotate_news();
@@ -108,7 +115,44 @@ DashboardApp::DashboardApp(Backends backends, QWidget *parent)
 
 DashboardApp::~DashboardApp()
 {
+    // Before the controllers go: the scheduler runs their pending actions only
+    // while it is open.
     scheduler_->close();
+}
+
+void DashboardApp::make_controllers()
+{
+    const Periods &periods = backends_.periods;
+    clock_ = std::make_unique<ClockController>(date_label, time_label, scheduler_, backends_.now, periods.clock_ms);
+    news_ticker_ = std::make_unique<NewsTicker>(NewsTicker::Setup{
+        .news_data = news_data,
+        .current_news_index = &current_news_index,
+        .title_label = news_title_label,
+        .summary_label = news_summary_label,
+        .https = backends_.https,
+        .url = RSS_URL,
+        .scheduler = scheduler_,
+        .fetch_period_ms = periods.news_ms,
+        .rotation_period_ms = periods.rotation_ms,
+    });
+    quake_monitor_ = std::make_unique<QuakeMonitor>(QuakeMonitor::Setup{
+        .config = config,
+        .last_eq_id = last_eq_id,
+        .https = backends_.https,
+        .url = QUrl(backends_.quake_url),
+        .scheduler = scheduler_,
+        .period_ms = periods.quake_ms,
+        .main_window = this,
+    });
+    now_playing_ = std::make_unique<NowPlayingPanel>(NowPlayingPanel::Setup{
+        .album_art_label = album_art_label,
+        .song_label = song_label,
+        .music_btns = music_btns,
+        .media_session = backends_.media_session,
+        .media_keys = backends_.media_keys,
+        .scheduler = scheduler_,
+        .period_ms = periods.media_ms,
+    });
 }
 
 void DashboardApp::setup_ui()
@@ -139,9 +183,21 @@ void DashboardApp::setup_ui()
     }
     connect(settings_btn, &QPushButton::clicked, this, [this] { open_settings(); });
     connect(fullscreen_btn, &QPushButton::clicked, this, [this] { toggle_fullscreen(); });
-    clock_frame->installEventFilter(this);
 
-    auto *clock_column = column_of(clock_frame);
+    // The corner buttons lie over the stacked labels: both share the frame's
+    // one grid cell, the buttons' row held to the top, 10 pixels in from the
+    // corners.
+    auto *clock_cell = new QGridLayout(clock_frame);
+    clock_cell->setContentsMargins(0, 0, 0, 0);
+    auto *clock_column = new QVBoxLayout;
+    clock_column->setSpacing(0);
+    clock_cell->addLayout(clock_column, 0, 0);
+    auto *corners = new QHBoxLayout;
+    corners->setContentsMargins(10, 10, 10, 0);
+    corners->addWidget(settings_btn);
+    corners->addStretch(1);
+    corners->addWidget(fullscreen_btn);
+    clock_cell->addLayout(corners, 0, 0, Qt::AlignTop);
     date_label = make_label(clock_frame, "date_label", QString(), ui_font(FontFace::Hiragino, 45, true), k_text);
     stack(clock_column, date_label, 15, 0);
     time_label = new GlyphCacheLabel(clock_frame);
@@ -189,9 +245,12 @@ void DashboardApp::setup_ui()
         b->setFixedSize(60, 60);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
-        // The theme's own button colour until the album art gives one.
-        Appearance::instance().bind(b, {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
-                                        .text = k_text, .corner_radius = 6, .flat = true});
+        // The theme's own button colour until the album art gives one, and the
+        // icon in whichever of black and white reads better on it.
+        const ColourPair fill{NowPlayingPanel::theme_button_colour(true), NowPlayingPanel::theme_button_colour(false)};
+        const ColourPair icon{readable_on(QColor::fromString(fill.light)).name(),
+                              readable_on(QColor::fromString(fill.dark)).name()};
+        Appearance::instance().bind(b, {.fill = fill, .text = icon, .corner_radius = 6, .flat = true});
         connect(b, &QPushButton::clicked, this, [this, action] { control_music(action); });
         buttons->addSpacing(5);
         buttons->addWidget(b);
@@ -221,19 +280,6 @@ void DashboardApp::setup_ui()
     source_label->raise();
 }
 
-bool DashboardApp::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == clock_frame && event->type() == QEvent::Resize)
-        place_corner_buttons();
-    return QWidget::eventFilter(watched, event);
-}
-
-void DashboardApp::place_corner_buttons()
-{
-    settings_btn->move(10, 10);
-    fullscreen_btn->move(clock_frame->width() - 10 - fullscreen_btn->width(), 10);
-}
-
 void DashboardApp::toggle_fullscreen(std::optional<bool> force)
 {
     is_fullscreen = force.value_or(!is_fullscreen);
@@ -246,10 +292,62 @@ void DashboardApp::toggle_fullscreen(std::optional<bool> force)
 
 void DashboardApp::update_clock()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    time_label->setText(clock_time_text(now.time()));
-    date_label->setText(era_date_text(now.date()));
-    after(backends_.periods.clock_ms, [this] { update_clock(); });
+    clock_->update_clock();
+}
+
+void DashboardApp::refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img)
+{
+    now_playing_->refresh_music_ui(title, img);
+}
+
+void DashboardApp::update_button_colors(const QString &color)
+{
+    now_playing_->update_button_colors(color);
+}
+
+void DashboardApp::update_music_info()
+{
+    now_playing_->update_music_info();
+}
+
+void DashboardApp::control_music(const QString &action)
+{
+    now_playing_->control_music(action);
+}
+
+void DashboardApp::fetch_rss()
+{
+    news_ticker_->fetch_rss();
+}
+
+void DashboardApp::rotate_news()
+{
+    news_ticker_->rotate_news();
+}
+
+void DashboardApp::check_earthquake()
+{
+    quake_monitor_->check_earthquake();
+}
+
+void DashboardApp::show_emergency_full(const std::optional<QString> &place, const QString &max_i)
+{
+    quake_monitor_->show_alert({AlertKind::Full, place, max_i});
+}
+
+void DashboardApp::show_emergency_popup(const std::optional<QString> &place, const QString &max_i)
+{
+    quake_monitor_->show_alert({AlertKind::Popup, place, max_i});
+}
+
+QString DashboardApp::format_intensity(const QString &raw)
+{
+    return intensity_label(raw);
+}
+
+void DashboardApp::open_settings()
+{
+    (new SettingsDialog(config, prefectures, this))->show();
 }
 
 void DashboardApp::keyPressEvent(QKeyEvent *event)

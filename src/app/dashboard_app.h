@@ -1,56 +1,34 @@
 #pragma once
 
 #include "app/backends.h"
-#include "app/scheduler.h"
-#include "app/settings_record.h"
-#include "platform/glyph_cache_label.h"
+#include "common/scheduler.h"
+#include "common/settings_record.h"
+#include "news/news_data.h"
 
 #include <QImage>
 #include <QJsonValue>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <utility>
-#include <vector>
 
 class QFrame;
 class QLabel;
 class QPushButton;
-class ArtworkCache;
-struct NowPlaying;
+class GlyphCacheLabel;
+class ClockController;
+class NewsTicker;
+class NowPlayingPanel;
+class QuakeMonitor;
 
-using NewsItem = std::pair<QString, QString>;  // (title, summary)
-using NewsList = std::vector<NewsItem>;
-
-// The headline list, replaced whole by the news worker while the UI thread reads
-// it: a reader sees the old list or the new one, never a mixture.
-class NewsData {
-public:
-    std::shared_ptr<const NewsList> load() const
-    {
-        std::lock_guard lock(mutex_);
-        return list_;
-    }
-    void store(NewsList list)
-    {
-        auto fresh = std::make_shared<const NewsList>(std::move(list));
-        std::lock_guard lock(mutex_);
-        list_ = std::move(fresh);
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::shared_ptr<const NewsList> list_ = std::make_shared<const NewsList>();
-};
-
-// The main window: owns every widget, the settings record and the state of every
-// activity. Workers never see this object; they get values and shared handles.
+// The main window: lays out every widget, owns the settings record and one
+// controller per activity (clock, news ticker, earthquake monitor, now-playing
+// panel), and hands each controller the shared handles and widgets it works
+// on. The operations below are the system's named entry points; each forwards
+// to its controller. Workers never see this object.
 class DashboardApp : public QWidget {
     Q_OBJECT
 public:
@@ -70,9 +48,6 @@ public:
     void update_button_colors(const QString &color);
     void update_music_info();
     void control_music(const QString &action);
-    // The media worker's hand-over: refresh_music_ui with the thumbnail already
-    // decoded, averaged and resampled on the worker.
-    void show_now_playing(const NowPlaying &result);
 
     void fetch_rss();
     void rotate_news();
@@ -84,7 +59,13 @@ public:
 
     void open_settings();
 
-    // State, in the order the constructor sets it.
+    ClockController &clock() const { return *clock_; }
+    NewsTicker &news_ticker() const { return *news_ticker_; }
+    QuakeMonitor &quake_monitor() const { return *quake_monitor_; }
+    NowPlayingPanel &now_playing() const { return *now_playing_; }
+
+    // State, in the order the constructor sets it; the shared ones are the
+    // handles the controllers and their workers receive.
     bool is_fullscreen = false;
     std::shared_ptr<SettingsRecord> config;
     QString RSS_URL;
@@ -118,16 +99,14 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void place_corner_buttons();
-    bool show_music_title(const std::optional<QString> &title);
-    void show_album_art(const QImage &art);
-    std::shared_ptr<ArtworkCache> artwork_cache_;  // the media worker chain's own
+    void make_controllers();
 
     Backends backends_;
     std::shared_ptr<Scheduler> scheduler_;
-    // The alert on screen, full-screen or pop-up: a newer alert replaces it.
-    QPointer<QWidget> alert_window_;
+    std::unique_ptr<ClockController> clock_;
+    std::unique_ptr<NewsTicker> news_ticker_;
+    std::unique_ptr<QuakeMonitor> quake_monitor_;
+    std::unique_ptr<NowPlayingPanel> now_playing_;
 };

@@ -1,6 +1,6 @@
 #include "media/artwork.h"
 
-#include "platform/lanczos.h"
+#include "media/lanczos.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -91,7 +91,7 @@ QString average_colour(const QImage &image)
 std::optional<Artwork> make_artwork(const QImage &image)
 {
     std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(k_art_side, k_art_side)});
-    if (out[0].isNull() || out[1].isNull())
+    if (out[0].isNull())
         return std::nullopt;
     return Artwork{colour_text(out[0].pixel(0, 0)), std::move(out[1])};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/thumbnail_read_size.h"
+#include "media/thumbnail_read_size.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -13,15 +13,16 @@
 // buttons, and the art itself.
 struct Artwork {
     QString colour;  // "#rrggbb", lower case
-    QImage art;      // k_art_side x k_art_side, aspect ratio not kept
+    QImage art;      // k_art_side x k_art_side, aspect ratio not kept; null when resampling failed
 };
 
 inline constexpr int k_art_side = 220;
 
-// Bounds on what a media application may hand us, besides the byte count
-// k_max_thumbnail_bytes. Real covers are well under 4000 pixels a side; a larger
-// picture is refused rather than decoded, so that one hostile thumbnail never
-// takes more than 64 MiB as pixels (16 Mi pixels at four bytes).
+// Bounds on the picture a media application may hand us, besides the byte cap
+// k_max_thumbnail_bytes: at most 8192 pixels a side and 16 Mi pixels in all,
+// checked against the header before any pixel is decoded. Real covers are well
+// under 4000 pixels a side. A picture at the bound decodes to 64 MiB at four
+// bytes a pixel; the resampler's working copy of it can double that for a moment.
 inline constexpr int k_max_thumbnail_side = 8192;
 inline constexpr qint64 k_max_thumbnail_pixels = 4096 * 4096;
 
@@ -32,7 +33,8 @@ std::optional<QImage> decode_thumbnail(const QByteArray &bytes);
 // The Lanczos-3 average of the whole image as "#rrggbb"; empty for a null image.
 QString average_colour(const QImage &image);
 
-// Average colour and art in one go; nothing for a null image.
+// Average colour and art in one go. Nothing when there is no colour (a null
+// image); a colour with a null art when only the second resampling failed.
 std::optional<Artwork> make_artwork(const QImage &image);
 
 // Keeps the last thumbnail's bytes with what they gave, so a player that hands

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "media/artwork.h"
-#include "platform/media_session.h"
+#include "media/media_session.h"
 
 #include <QString>
 

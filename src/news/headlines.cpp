@@ -1,6 +1,6 @@
 #include "news/headlines.h"
 
-#include "platform/feed_reader.h"
+#include "news/feed_reader.h"
 
 #include <QHash>
 
@@ -214,7 +214,7 @@ std::optional<std::vector<Headline>> headlines_from_feed(const QByteArray &rss)
     std::vector<Headline> headlines;
     headlines.reserve(feed.items.size());
     for (FeedItem &item : feed.items) {
-        headlines.emplace_back(tidy_title(item.title), plain_text_from_html(item.description));
+        headlines.push_back({tidy_title(item.title), plain_text_from_html(item.description)});
         // Each item's raw text goes as soon as it is converted.
         item = FeedItem();
     }

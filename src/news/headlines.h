@@ -5,10 +5,16 @@
 
 #include <cstddef>
 #include <optional>
-#include <utility>
 #include <vector>
 
-using Headline = std::pair<QString, QString>;  // (title, summary), as shown
+// One headline of the ticker, as shown: the item's title and its description
+// as plain text.
+struct Headline {
+    QString title;
+    QString summary;
+
+    bool operator==(const Headline &) const = default;
+};
 
 // The headlines of an RSS document, one per item in document order, or nothing
 // when the document is refused as a whole (not a feed, no items, an item without

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/settings_record.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -60,11 +62,6 @@ std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QStri
 struct QuakeDecision {
     std::optional<QJsonValue> remember;
     std::optional<QuakeAlert> alert;
-};
-
-struct AlertArea {
-    QString my_area;
-    int min_intensity = 3;
 };
 
 // `read_area` is called once, and only when a new report has arrived: the

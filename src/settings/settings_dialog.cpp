@@ -1,8 +1,7 @@
 #include "settings/settings_dialog.h"
 
-#include "app/dashboard_app.h"
-#include "platform/appearance.h"
-#include "platform/fonts.h"
+#include "app/widgets/appearance.h"
+#include "app/widgets/fonts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -60,7 +59,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const QPalette &pal = palette();
     const QRectF track(1, (height() - k_track_height) / 2.0, k_track_width, k_track_height);
-    const QColor off = Appearance::instance().mode() == QLatin1String("light") ? QColor(0x93, 0x9b, 0xa2)
+    const QColor off = Appearance::instance().mode() == AppearanceMode::Light ? QColor(0x93, 0x9b, 0xa2)
                                                                                : QColor(0x4a, 0x4d, 0x50);
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? pal.color(QPalette::Highlight) : off);
@@ -105,7 +104,7 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     row->setSpacing(0);
     auto *group = new QButtonGroup(segments);
     group->setExclusive(true);
-    const auto segment = [&](const char *name, const QString &text, const QString &mode) {
+    const auto segment = [&](const char *name, const QString &text, AppearanceMode mode) {
         auto *b = new QPushButton(text, segments);
         b->setObjectName(QLatin1String(name));
         b->setCheckable(true);
@@ -116,8 +115,8 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
         row->addWidget(b);
         connect(b, &QPushButton::clicked, this, [mode] { Appearance::instance().set_mode(mode); });
     };
-    segment("appearance_dark_btn", QStringLiteral("Dark"), QStringLiteral("dark"));
-    segment("appearance_light_btn", QStringLiteral("Light"), QStringLiteral("light"));
+    segment("appearance_dark_btn", QStringLiteral("Dark"), AppearanceMode::Dark);
+    segment("appearance_light_btn", QStringLiteral("Light"), AppearanceMode::Light);
     stack(column, segments, 5, 5);
 
     stack(column, heading(this, "quake_heading_label", QStringLiteral("緊急地震速報設定")), 30, 10);
@@ -125,7 +124,7 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     // Each widget is given its current value before it is connected: showing the
     // settings writes nothing into them.
     const bool enabled = config_->eq_enabled();
-    const SettingsRecord::Area area = config_->area();
+    const AlertArea area = config_->area();
 
     auto *eq_switch = new ToggleSwitch(QStringLiteral("通知を有効にする"), this);
     eq_switch->setObjectName(QStringLiteral("eq_enabled_switch"));
@@ -185,10 +184,4 @@ void SettingsDialog::restyle()
         "#appearance_light_btn { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }");
     const QString hover = a.current({QStringLiteral("#7f868c"), QStringLiteral("#5c6064")});
     findChild<QWidget *>(QStringLiteral("appearance_btns"))->setStyleSheet(rules.arg(other, chosen, hover));
-}
-
-void DashboardApp::open_settings()
-{
-    auto *dialog = new SettingsDialog(config, prefectures, this);
-    dialog->show();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings_record.h"
+#include "common/settings_record.h"
 
 #include <QCheckBox>
 #include <QStringList>

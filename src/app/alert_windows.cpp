@@ -1,0 +1,190 @@
+#include "app/alert_windows.h"
+
+#include "app/widgets/appearance.h"
+#include "app/widgets/fonts.h"
+#include "quake/report_evaluation.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+const ColourPair k_alert_red = ColourPair::fixed(QStringLiteral("#cc0000"));
+const ColourPair k_white = ColourPair::fixed(QStringLiteral("white"));
+
+QLabel *alert_label(QWidget *parent, const QString &name, const QString &text, const QFont &font,
+                    const ColourPair &colour)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    Appearance::instance().bind(label, {.text = colour});
+    return label;
+}
+
+QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font,
+                          const WidgetColours &colours)
+{
+    auto *button = new QPushButton(QStringLiteral("閉じる"), parent);
+    button->setObjectName(name);
+    button->setFont(font);
+    button->setCursor(Qt::PointingHandCursor);
+    Appearance::instance().bind(button, colours);
+    QWidget *window = parent->window();
+    QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
+    return button;
+}
+
+QScreen *screen_of(QWidget *window)
+{
+    if (window && window->screen())
+        return window->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+}  // namespace
+
+QString alert_place_text(const std::optional<QString> &place)
+{
+    // Early reports (ScalePrompt) give the epicentre as "" until it is known.
+    const bool known = place && !place->isEmpty();
+    return QStringLiteral("震源: ") + (known ? *place : QStringLiteral("不明"));
+}
+
+QString alert_max_text(const QString &max_i)
+{
+    return QStringLiteral("最大震度 ") + intensity_label(max_i);
+}
+
+EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i,
+                                       QWidget *main_window)
+    : AlertWindow(main_window, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("emergency_full"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("地震情報"));
+    setCursor(Qt::PointingHandCursor);
+    // The same red in light and dark appearance: it is an alarm, not decoration.
+    Appearance::instance().bind(this, {.fill = k_alert_red});
+
+    const QRect area = screen_of(main_window)->geometry();
+    setGeometry(area);
+    // Sizes follow the screen, so a wall display gets letters in proportion.
+    const double scale = std::max(area.height(), 360) / 720.0;
+    const auto px = [scale](int size) { return static_cast<int>(size * scale); };
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(px(40), px(30), px(40), px(30));
+    column->setSpacing(px(16));
+    column->addStretch(1);
+    column->addWidget(alert_label(this, QStringLiteral("emergency_full_heading_label"),
+                                  QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, px(130), true),
+                                  k_white));
+    column->addWidget(alert_label(this, QStringLiteral("emergency_full_place_label"), alert_place_text(place),
+                                  ui_font(FontFace::Hiragino, px(64), true), k_white));
+    column->addWidget(alert_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
+                                  ui_font(FontFace::Hiragino, px(96), true), k_white));
+    column->addSpacing(px(24));
+    QPushButton *button = close_button(
+        this, QStringLiteral("emergency_full_close_btn"), ui_font(FontFace::Hiragino, px(32), true),
+        {.fill = k_white, .text = k_alert_red, .corner_radius = px(10), .flat = true});
+    button->setMinimumSize(px(220), px(70));
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+}
+
+void EmergencyFullAlert::present()
+{
+    showFullScreen();
+    raise();
+    // Keyboard focus here, so that Escape closes the alert and never reaches the
+    // main window's own Escape binding.
+    activateWindow();
+}
+
+void EmergencyFullAlert::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void EmergencyFullAlert::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        close();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i,
+                               QWidget *main_window)
+    : AlertWindow(main_window, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("emergency_popup"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("地震情報"));
+    // A red rim around a panel in the appearance's colours: it reads as an alarm
+    // even on a window manager that draws no frame.
+    Appearance::instance().bind(this, {.fill = k_alert_red});
+    auto *rim = new QVBoxLayout(this);
+    rim->setContentsMargins(4, 4, 4, 4);
+    auto *panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("emergency_popup_panel"));
+    Appearance::instance().bind(panel,
+                                {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("#242424")}});
+    rim->addWidget(panel);
+    const ColourPair text{QStringLiteral("black"), QStringLiteral("white")};
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(30, 20, 30, 20);
+    column->setSpacing(8);
+    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_heading_label"),
+                                  QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, 34, true),
+                                  ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}));
+    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_place_label"),
+                                  alert_place_text(place), ui_font(FontFace::Hiragino, 22, true), text));
+    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
+                                  ui_font(FontFace::Hiragino, 28, true), text));
+    column->addSpacing(10);
+    QPushButton *button = close_button(
+        panel, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),
+        {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
+         .text = k_white,
+         .corner_radius = 6,
+         .flat = true});
+    button->setMinimumSize(140, 40);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+    resize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height()));
+}
+
+void EmergencyPopup::present()
+{
+    // Centred on the main window's screen, where someone looking at the display
+    // will see it.
+    const QRect area = screen_of(parentWidget())->availableGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+    show();
+    raise();
+}
+
+void EmergencyPopup::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// The two alert windows of the earthquake monitor. Both are top-level windows
+// owned by the main window (so they close with it), stay above other windows and
+// delete themselves when closed. Neither takes exclusive input.
+
+// "震源: 福島県沖", or "震源: 不明" when the service named no place.
+QString alert_place_text(const std::optional<QString> &place);
+// "最大震度 5弱" for the code "50".
+QString alert_max_text(const QString &max_i);
+
+// What both kinds share: shown with present(), closed by the user.
+class AlertWindow : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    virtual void present() = 0;
+};
+
+// Covers the whole screen of the main window in red, for an intensity of 5弱 or
+// more where the user lives: readable across a room. Closes on a click anywhere,
+// on Escape and with its "閉じる" button.
+class EmergencyFullAlert : public AlertWindow {
+    Q_OBJECT
+public:
+    EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i, QWidget *main_window);
+
+    void present() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+};
+
+// A small window above the others for weaker shaking; the main window stays
+// usable underneath. Follows the light or dark appearance.
+class EmergencyPopup : public AlertWindow {
+    Q_OBJECT
+public:
+    EmergencyPopup(const std::optional<QString> &place, const QString &max_i, QWidget *main_window);
+
+    void present() override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+};

@@ -1,0 +1,67 @@
+#include "app/news_ticker.h"
+
+#include "app/widgets/wrap_label.h"
+#include "news/headlines.h"
+#include "news/line_fit.h"
+#include "platform/https_get.h"
+
+#include <QLabel>
+#include <QUrl>
+
+namespace {
+
+// The feed is a few kilobytes; the cap only stops a hostile or broken server.
+constexpr qint64 k_max_feed_bytes = 8 * 1024 * 1024;
+constexpr int k_fetch_timeout_ms = 15'000;
+// The old feed address answers with a redirect to the live one.
+constexpr int k_max_redirects = 5;
+
+// A long headline or summary would push the panel over the clock; beyond these
+// many lines it is cut with an ellipsis.
+constexpr int k_title_lines = 2;
+constexpr int k_summary_lines = 3;
+
+QString fitted(const QString &text, const QLabel *label, int max_lines)
+{
+    const auto *wrap = qobject_cast<const WrapLabel *>(label);
+    return fit_to_lines(text, label->font(), wrap ? wrap->wrap_length() : label->width(), max_lines);
+}
+
+}  // namespace
+
+NewsTicker::NewsTicker(Setup setup) : setup_(std::move(setup))
+{
+    // The worker gets copies and shared handles only; the list is replaced in
+    // one step, and only by a feed that was read whole.
+    fetches_ = PollingChain::create(
+        setup_.scheduler, setup_.fetch_period_ms,
+        [news_data = setup_.news_data, https = setup_.https, url = QUrl(setup_.url)]() -> Scheduler::Action {
+            if (!https)
+                return {};
+            const HttpsReply reply = https->get(url, k_fetch_timeout_ms, k_max_feed_bytes, k_max_redirects);
+            if (reply.ok() && reply.status >= 200 && reply.status < 300) {
+                if (std::optional<std::vector<Headline>> headlines = headlines_from_feed(reply.body))
+                    news_data->store(std::move(*headlines));
+            }
+            return {};
+        });
+}
+
+void NewsTicker::fetch_rss()
+{
+    fetches_->start();
+}
+
+void NewsTicker::rotate_news()
+{
+    const std::shared_ptr<const NewsList> list = setup_.news_data->load();
+    int &index = *setup_.current_news_index;
+    if (const std::optional<RotationStep> step = rotation_step(index, list->size())) {
+        const Headline &item = (*list)[step->shown];
+        setup_.title_label->setText(fitted(item.title, setup_.title_label, k_title_lines));
+        setup_.summary_label->setText(fitted(item.summary, setup_.summary_label, k_summary_lines));
+        index = step->next_index;
+    }
+    // The scheduler runs this only while the window, which owns us, is open.
+    setup_.scheduler->after(setup_.rotation_period_ms, [this] { rotate_news(); });
+}

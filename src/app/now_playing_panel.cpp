@@ -1,0 +1,119 @@
+#include "app/now_playing_panel.h"
+
+#include "app/widgets/appearance.h"
+#include "app/widgets/wrap_label.h"
+#include "common/contrast.h"
+#include "media/artwork.h"
+#include "media/media_keys.h"
+#include "media/media_session.h"
+#include "news/line_fit.h"
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+const QString k_no_music_colour = QStringLiteral("#333333");
+
+// What fits between the art and the buttons in a 720-pixel window; a longer
+// title is cut with an ellipsis instead of pushing the panel off the screen.
+constexpr int k_song_lines = 3;
+
+}  // namespace
+
+NowPlayingPanel::NowPlayingPanel(Setup setup)
+    : setup_(std::move(setup)), artwork_cache_(std::make_shared<ArtworkCache>())
+{
+    polls_ = PollingChain::create(
+        setup_.scheduler, setup_.period_ms,
+        [this, session = setup_.media_session, cache = artwork_cache_]() -> Scheduler::Action {
+            NowPlaying result = session ? get_media_info(*session, *cache) : NowPlaying{};
+            // Run by the scheduler on the UI thread, and only while the window,
+            // which owns this panel, is open; the worker never calls it.
+            return [this, result = std::move(result)] { show(result); };
+        });
+}
+
+QString NowPlayingPanel::theme_button_colour(bool light)
+{
+    return light ? QStringLiteral("#3a7ebf") : QStringLiteral("#1f538d");
+}
+
+bool NowPlayingPanel::show_title(const std::optional<QString> &title)
+{
+    if (!title || title->isEmpty()) {
+        setup_.song_label->setText(QStringLiteral("No Music Detected"));
+        // Polled every two seconds: leave the label alone once it shows the note.
+        QLabel *art = setup_.album_art_label;
+        if (!art->pixmap().isNull() || art->text() != QStringLiteral("♫")) {
+            art->clear();
+            art->setText(QStringLiteral("♫"));
+        }
+        update_button_colors(k_no_music_colour);
+        return false;
+    }
+    const auto *wrap = qobject_cast<const WrapLabel *>(setup_.song_label);
+    const int width = wrap ? wrap->wrap_length() : setup_.song_label->width();
+    const QString shown = fit_to_lines(*title, setup_.song_label->font(), width, k_song_lines);
+    // Setting the same text again would only re-lay the panel out.
+    if (setup_.song_label->text() != shown)
+        setup_.song_label->setText(shown);
+    return true;
+}
+
+void NowPlayingPanel::show(const NowPlaying &result)
+{
+    if (!show_title(result.title) || !result.artwork)
+        return;
+    // A failure at any step keeps what the steps before it did: a colour without
+    // art leaves the old art.
+    update_button_colors(result.artwork->colour);
+    if (!result.artwork->art.isNull())
+        setup_.album_art_label->setPixmap(QPixmap::fromImage(result.artwork->art));
+}
+
+void NowPlayingPanel::refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img)
+{
+    NowPlaying result{title, std::nullopt};
+    if (img && title && !title->isEmpty()) {
+        try {
+            result.artwork = make_artwork(*img);
+        } catch (...) {
+        }
+    }
+    show(result);
+}
+
+void NowPlayingPanel::update_button_colors(const QString &color)
+{
+    // The icon in black or white, whichever reads better on the fill.
+    const QString icon = readable_on(QColor::fromString(Appearance::resolve(color))).name();
+    for (QPushButton *button : setup_.music_btns) {
+        WidgetColours colours = Appearance::instance().colours_of(button).value_or(WidgetColours{});
+        colours.fill = ColourPair::fixed(color);
+        colours.text = ColourPair::fixed(icon);
+        Appearance::instance().bind(button, colours);
+    }
+}
+
+void NowPlayingPanel::update_music_info()
+{
+    polls_->start();
+}
+
+void NowPlayingPanel::control_music(const QString &action)
+{
+    static const std::pair<const char *, MediaKey> keys[] = {
+        {"prev", MediaKey::PrevTrack},
+        {"play", MediaKey::PlayPause},
+        {"next", MediaKey::NextTrack},
+    };
+    for (const auto &[name, key] : keys) {
+        if (action == QLatin1String(name)) {
+            if (setup_.media_keys)
+                setup_.media_keys->press(key);
+            return;
+        }
+    }
+}

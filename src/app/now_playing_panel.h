@@ -1,0 +1,59 @@
+#pragma once
+
+#include "common/polling_chain.h"
+#include "common/scheduler.h"
+#include "media/media_info.h"
+
+#include <QImage>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class MediaKeys;
+class MediaSession;
+class QLabel;
+class QPushButton;
+
+// The now-playing panel: a polling chain asks the media session what plays and
+// hands the result to the panel; the three buttons press media keys.
+class NowPlayingPanel {
+public:
+    struct Setup {
+        QLabel *album_art_label = nullptr;
+        QLabel *song_label = nullptr;
+        std::array<QPushButton *, 3> music_btns{};
+        std::shared_ptr<MediaSession> media_session;
+        std::shared_ptr<MediaKeys> media_keys;
+        std::shared_ptr<Scheduler> scheduler;
+        int period_ms = 2'000;
+    };
+    explicit NowPlayingPanel(Setup setup);
+
+    // Puts one now-playing result on screen: the title, then the average colour
+    // on the buttons, then the art. The poll's results come here too, with the
+    // thumbnail already decoded and resampled on the worker.
+    void show(const NowPlaying &result);
+    // The same for a decoded picture that is not yet resampled.
+    void refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img);
+    void update_button_colors(const QString &color);
+
+    // Starts one poll on a worker; it re-arms itself.
+    void update_music_info();
+    // "prev", "play" or "next"; anything else does nothing.
+    void control_music(const QString &action);
+
+    const PollingChain &polls() const { return *polls_; }
+
+    // The button colour before any art gave one: the theme's own.
+    static QString theme_button_colour(bool light);
+
+private:
+    // False when the panel went to the no-music state, which ends the refresh.
+    bool show_title(const std::optional<QString> &title);
+
+    Setup setup_;
+    std::shared_ptr<ArtworkCache> artwork_cache_;  // the worker chain's own
+    std::shared_ptr<PollingChain> polls_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/polling_chain.h"
+#include "common/scheduler.h"
+#include "common/settings_record.h"
+#include "quake/report_evaluation.h"
+
+#include <QJsonValue>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+
+class HttpsClient;
+
+// The earthquake monitor: a polling chain asks the service for its newest
+// report, evaluates a new one against the settings, and raises an alert window
+// on the UI thread. One alert window is on screen at a time, the newest.
+class QuakeMonitor {
+public:
+    struct Setup {
+        std::shared_ptr<SettingsRecord> config;
+        std::shared_ptr<QJsonValue> last_eq_id;  // only the chain's one worker touches it
+        std::shared_ptr<const HttpsClient> https;
+        QUrl url;
+        std::shared_ptr<Scheduler> scheduler;
+        int period_ms = 10'000;
+        QWidget *main_window = nullptr;  // the alert windows' parent
+    };
+    explicit QuakeMonitor(Setup setup);
+
+    // Starts one check on a worker; it re-arms itself.
+    void check_earthquake();
+
+    // Shows `alert` in its kind of window, replacing the one on screen.
+    void show_alert(const QuakeAlert &alert);
+    QWidget *alert_window() const { return alert_window_; }
+
+    const PollingChain &checks() const { return *checks_; }
+
+private:
+    Setup setup_;
+    std::shared_ptr<PollingChain> checks_;
+    QPointer<QWidget> alert_window_;
+};

@@ -1,0 +1,153 @@
+#include "platform/mpris/mpris.h"
+#include "platform/media_platform.h"
+
+#include "media/data_url.h"
+#include "media/thumbnail_read_size.h"
+#include "platform/https_get.h"
+#include "platform/mpris/mpris_bus.h"
+
+#include <QFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Whatever the source, no cover may be larger than k_max_thumbnail_bytes.
+constexpr int k_art_fetch_timeout_ms = 5'000;
+// A remote cover that failed to arrive is not asked for again before this.
+constexpr std::chrono::seconds k_art_retry{30};
+
+// A regular file's bytes, up to the cap. Opened without blocking, so a FIFO
+// planted under a cover's name cannot stall the poll; a file that grows past the
+// cap while being read is refused.
+std::optional<QByteArray> read_local_file(const QString &path, qsizetype cap)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<QByteArray> result;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size <= cap) {
+        QByteArray bytes(qsizetype(st.st_size) + 1, Qt::Uninitialized);
+        qsizetype total = 0;
+        while (total < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + total, std::size_t(bytes.size() - total));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            total += n;
+        }
+        if (total > 0 && total <= cap) {
+            bytes.truncate(total);
+            result = std::move(bytes);
+        }
+    }
+    ::close(fd);
+    return result;
+}
+
+// The bytes behind a player's mpris:artUrl.
+class ArtSource {
+public:
+    explicit ArtSource(std::shared_ptr<const HttpsClient> https) : https_(std::move(https)) {}
+
+    std::optional<QByteArray> bytes_for(const QString &url)
+    {
+        // Before QUrl sees it: a data: URL may run to megabytes.
+        if (url.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+            return decode_data_url(url, qsizetype(k_max_thumbnail_bytes));
+        const QUrl parsed(url);
+        if (!parsed.isValid())
+            return std::nullopt;
+        const QString scheme = parsed.scheme().toLower();
+        if (scheme == QLatin1String("file")) {
+            // Read every poll: players rewrite one cover file in place.
+            const QString host = parsed.host();
+            if (!host.isEmpty() && host != QLatin1String("localhost"))
+                return std::nullopt;
+            return read_local_file(parsed.path(QUrl::FullyDecoded), qsizetype(k_max_thumbnail_bytes));
+        }
+        if (scheme == QLatin1String("https"))
+            return remote(parsed);
+        return std::nullopt;
+    }
+
+private:
+    // The last remote cover is kept: the same URL every two seconds is one fetch.
+    std::optional<QByteArray> remote(const QUrl &url)
+    {
+        if (!https_)
+            return std::nullopt;
+        const auto now = std::chrono::steady_clock::now();
+        if (url == last_url_ && (last_bytes_ || now - last_fetch_ < k_art_retry))
+            return last_bytes_;
+        const HttpsReply reply = https_->get(url, k_art_fetch_timeout_ms, qsizetype(k_max_thumbnail_bytes));
+        last_url_ = url;
+        last_fetch_ = now;
+        last_bytes_.reset();
+        if (reply.ok() && reply.status >= 200 && reply.status < 300 && !reply.body.isEmpty())
+            last_bytes_ = reply.body;
+        return last_bytes_;
+    }
+
+    std::shared_ptr<const HttpsClient> https_;
+    QUrl last_url_;
+    std::optional<QByteArray> last_bytes_;
+    std::chrono::steady_clock::time_point last_fetch_;
+};
+
+class MprisMediaSession final : public MediaSession {
+public:
+    MprisMediaSession(const QDBusConnection &bus, std::shared_ptr<const HttpsClient> https)
+        : bus_(bus), art_(std::move(https))
+    {}
+
+    MediaSnapshot query() override
+    {
+        std::lock_guard lock(mutex_);
+        try {
+            const std::optional<QString> player = follow_mpris_player(bus_);
+            if (!player)
+                return {};
+            const std::optional<MprisTrack> track = read_mpris_track(bus_, *player);
+            if (!track || !track->title)
+                return {};
+            MediaSnapshot snapshot;
+            snapshot.title = track->title;
+            if (!track->title->isEmpty() && !track->art_url.isEmpty())
+                snapshot.thumbnail = art_.bytes_for(track->art_url);
+            return snapshot;
+        } catch (...) {
+            return {};
+        }
+    }
+
+private:
+    std::mutex mutex_;  // one query at a time, whoever calls
+    QDBusConnection bus_;
+    ArtSource art_;
+};
+
+}  // namespace
+
+std::shared_ptr<MediaSession> make_mpris_media_session(const QDBusConnection &bus,
+                                                       std::shared_ptr<const HttpsClient> https)
+{
+    return std::make_shared<MprisMediaSession>(bus, std::move(https));
+}
+
+std::shared_ptr<MediaSession> make_platform_media_session()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return make_null_media_session();
+    return make_mpris_media_session(bus, std::make_shared<const HttpsClient>());
+}
