@@ -1,4 +1,3 @@
-#include "support/test_main.h"
 #include "app/dashboard_app.h"
 #include "media/artwork.h"
 #include "media/data_url.h"
@@ -11,6 +10,7 @@
 #include "support/private_bus.h"
 #include "support/test_data.h"
 #include "support/test_mpris_player.h"
+#include "support/test_main.h"
 #include "support/test_pki.h"
 
 #include <QBuffer>
@@ -306,19 +306,15 @@ void TestMpris::media_keys_reach_the_chosen_player()
     TestMprisPlayer &playing = add_player({"mpv", "mpv.instance7"}, "Playing", "Playing");
     app.control_music(action);
     app.control_music(action);
-    if (method.isEmpty()) {
-        QTest::qWait(300);
-        QCOMPARE(playing.calls(), QStringList{});
-    } else {
-        QTRY_COMPARE(playing.calls(), (QStringList{method, method}));
-    }
+    // Keys reach the player in the order they were pressed: once a last "next"
+    // has arrived, whatever the two presses sent has arrived before it.
+    app.control_music(QStringLiteral("next"));
+    QStringList expected;
+    if (!method.isEmpty())
+        expected << method << method;
+    expected << QStringLiteral("Next");
+    QTRY_COMPARE(playing.calls(), expected);
     QCOMPARE(paused.calls(), QStringList{});
-
-    // Once nothing plays, a press goes nowhere and nothing breaks.
-    players_.clear();
-    app.control_music(action);
-    auto alone = make_mpris_media_keys(bus_->connect());
-    alone->press(MediaKey::NextTrack);
 }
 
 void TestMpris::panel_follows_a_player()

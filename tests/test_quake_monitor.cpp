@@ -1,9 +1,11 @@
-#include "support/test_main.h"
 #include "app/dashboard_app.h"
+#include "app/quake_monitor.h"
+#include "common/worker_thread.h"
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
 #include "support/test_data.h"
+#include "support/test_main.h"
 #include "support/test_pki.h"
 
 #include <QFile>
@@ -51,6 +53,12 @@ QList<QWidget *> any_visible_alert(const QWidget *app)
 {
     return visible_alerts(app, QStringLiteral("emergency_full")) +
            visible_alerts(app, QStringLiteral("emergency_popup"));
+}
+
+// Checks of the running window's earthquake chain that have ended.
+int finished_checks(const DashboardApp &app)
+{
+    return app.quake_monitor().checks().finished_runs();
 }
 
 QString label_text(const QWidget *window, const QString &name)
@@ -113,7 +121,7 @@ void TestQuakeMonitor::cleanup()
     server_->set_untrusted(false);
     server_->set_reply(k_path, body_reply("[]"));
     app_.reset();
-    QTest::qWait(4 * k_period_ms);
+    QVERIFY(wait_for_workers(std::chrono::seconds(20)));
 }
 
 void TestQuakeMonitor::cleanupTestCase()
@@ -162,8 +170,8 @@ void TestQuakeMonitor::new_report_alerts_once()
     alert->close();
 
     // The same report on the following checks raises nothing.
-    const int seen = server_->request_count(k_path);
-    QTRY_VERIFY(server_->request_count(k_path) >= seen + 5);
+    const int seen = finished_checks(*app_);
+    QTRY_VERIFY(finished_checks(*app_) >= seen + 5);
     QVERIFY(any_visible_alert(app_.get()).isEmpty());
 
     // A newer report alerts again.
@@ -182,13 +190,16 @@ void TestQuakeMonitor::alerts_off_send_no_request()
     visible_alerts(app_.get(), QStringLiteral("emergency_popup")).first()->close();
 
     app_->config->set_eq_enabled(false);
-    // A check that read the switch just before it changed may still be on its way.
-    QTest::qWait(1000);
+    // A check that read the switch just before it changed may still be on its
+    // way; every check after it reads the switch off.
+    const int switched = finished_checks(*app_);
+    QTRY_VERIFY(finished_checks(*app_) >= switched + 1);
     const int before = server_->request_count(k_path);
     QByteArray newer = fixture(QStringLiteral("tokyo-station-30.json"));
     newer.replace("6750a0c1e2d3f4a5b6c70030", "switched-back-on");
     server_->set_reply(k_path, body_reply(newer));
-    QTest::qWait(25 * k_period_ms);
+    const int quiet = finished_checks(*app_);
+    QTRY_VERIFY(finished_checks(*app_) >= quiet + 20);
     QCOMPARE(server_->request_count(k_path), before);
     QVERIFY(any_visible_alert(app_.get()).isEmpty());
 
@@ -203,7 +214,7 @@ void TestQuakeMonitor::failed_check_keeps_chain_data()
 {
     QTest::addColumn<Reply>("reply");
     QTest::addColumn<bool>("untrusted");
-    QTest::addColumn<int>("checks");  // how many failed checks to wait for; 0: a while
+    QTest::addColumn<int>("checks");  // how many failed checks to wait for
 
     Reply slow = body_reply(fixture(QStringLiteral("tokyo-station-45.json")));
     slow.delay_ms = 6'000;
@@ -214,7 +225,7 @@ void TestQuakeMonitor::failed_check_keeps_chain_data()
     QTest::newRow("connection closed without a reply") << closed << false << 5;
 
     QTest::newRow("untrusted certificate")
-        << body_reply(fixture(QStringLiteral("tokyo-station-45.json"))) << true << 0;
+        << body_reply(fixture(QStringLiteral("tokyo-station-45.json"))) << true << 5;
 
     // A report padded past 4 MiB with spaces, which JSON allows between values.
     Reply huge = body_reply(QByteArray(64 * 1024, ' '));
@@ -236,15 +247,10 @@ void TestQuakeMonitor::failed_check_keeps_chain()
     QFETCH(int, checks);
     server_->set_reply(k_path, reply);
     server_->set_untrusted(untrusted);
-    const int before = server_->request_count(k_path);
     start_app();
 
-    // Each check starts only after the one before it ended. A refused handshake
-    // never reaches the server's request count: give those checks time instead.
-    if (checks > 0)
-        QTRY_VERIFY_WITH_TIMEOUT(server_->request_count(k_path) >= before + checks, 20'000);
-    else
-        QTest::qWait(25 * k_period_ms);
+    // Each check starts only after the one before it ended.
+    QTRY_VERIFY_WITH_TIMEOUT(finished_checks(*app_) >= checks, 20'000);
     QVERIFY(any_visible_alert(app_.get()).isEmpty());
     QCOMPARE(app_->last_eq_id->type(), QJsonValue::Undefined);
 

@@ -88,7 +88,12 @@ void TestScheduler::dropped_after_close()
     scheduler->after(20, [&] { ++ran; });
     scheduler->close();
     scheduler->after(0, [&] { ++ran; });
-    QTest::qWait(60);
+    // A scheduler still open on the same context, with a longer delay set
+    // afterwards: once it has run, the dropped ones would have run too.
+    auto open = Scheduler::create(&context);
+    bool later_ran = false;
+    open->after(40, [&] { later_ran = true; });
+    QTRY_VERIFY(later_ran);
     QCOMPARE(ran, 0);
 }
 
@@ -103,9 +108,17 @@ void TestScheduler::dropped_after_context_destroyed()
         scheduler->after(10, [&] { ran = true; });
         scheduler->close();
     }
-    std::thread late([&] { scheduler->after(0, [&] { ran = true; }); });
+    // The late call, then one to a scheduler still open from the same thread:
+    // once the second has run, the first would have run too.
+    QObject other;
+    auto open = Scheduler::create(&other);
+    std::atomic<bool> later_ran{false};
+    std::thread late([&] {
+        scheduler->after(0, [&] { ran = true; });
+        open->after(20, [&] { later_ran = true; });
+    });
     late.join();
-    QTest::qWait(40);
+    QTRY_VERIFY(later_ran);
     QVERIFY(!ran);
 }
 

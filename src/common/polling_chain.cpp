@@ -1,19 +1,25 @@
 #include "common/polling_chain.h"
 
-#include "common/worker_thread.h"
-
-std::shared_ptr<PollingChain> PollingChain::create(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work)
+std::shared_ptr<PollingChain> PollingChain::create(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work,
+                                                   Launcher launch)
 {
-    return std::shared_ptr<PollingChain>(new PollingChain(std::move(scheduler), period_ms, std::move(work)));
+    return std::shared_ptr<PollingChain>(
+        new PollingChain(std::move(scheduler), period_ms, std::move(work), std::move(launch)));
 }
 
-PollingChain::PollingChain(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work)
-    : scheduler_(std::move(scheduler)), period_ms_(period_ms), work_(std::move(work))
+PollingChain::PollingChain(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work, Launcher launch)
+    : scheduler_(std::move(scheduler)), period_ms_(period_ms), work_(std::move(work)), launch_(std::move(launch))
 {}
 
 void PollingChain::start()
 {
-    if (!start_detached_worker([self = shared_from_this()] { self->run(); }))
+    bool started = false;
+    try {
+        started = launch_([self = shared_from_this()] { self->run(); });
+    } catch (...) {
+    }
+    // No thread to be had: try again a period later rather than end the chain.
+    if (!started)
         rearm();
 }
 

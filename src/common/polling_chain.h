@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/scheduler.h"
+#include "common/worker_thread.h"
 
 #include <atomic>
 #include <functional>
@@ -22,8 +23,11 @@ class PollingChain : public std::enable_shared_from_this<PollingChain> {
 public:
     // Runs on the worker; gives what to run on the UI thread, or nothing.
     using Work = std::function<Scheduler::Action()>;
+    // Starts a thread for one poll; false when none could be had.
+    using Launcher = std::function<bool(std::function<void()>)>;
 
-    static std::shared_ptr<PollingChain> create(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work);
+    static std::shared_ptr<PollingChain> create(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work,
+                                                Launcher launch = start_detached_worker);
 
     void start();
 
@@ -33,12 +37,13 @@ public:
     int finished_runs() const { return finished_.load(); }
 
 private:
-    PollingChain(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work);
+    PollingChain(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work, Launcher launch);
     void run();
     void rearm();
 
     const std::shared_ptr<Scheduler> scheduler_;
     const int period_ms_;
     const Work work_;
+    const Launcher launch_;
     std::atomic<int> finished_{0};
 };
