@@ -1,8 +1,8 @@
 // News feed documents: refused or read whole, never a crash, a hang, or memory
 // out of proportion to the input.
 
-#include "news/headlines.h"
 #include "news/feed_reader.h"
+#include "news/headlines.h"
 
 #include <QByteArray>
 

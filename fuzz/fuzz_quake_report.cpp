@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const AlertArea tokyo{QStringLiteral("東京都"), 3};
 
     for (const AlertArea &settings : {area, tokyo}) {
-        const QuakeDecision first = decide_on_response(body, QJsonValue(QJsonValue::Undefined), [&] { return settings; });
+        const QuakeDecision first =
+            decide_on_response(body, QJsonValue(QJsonValue::Undefined), [&] { return settings; });
         if (first.remember) {
             // The same report again is never evaluated twice.
             const QuakeDecision again = decide_on_response(body, *first.remember, [&] { return settings; });

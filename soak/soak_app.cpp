@@ -4,10 +4,10 @@
 //   LUMAROO_SOAK_CA    PEM file of the CA that signed the server's certificate
 
 #include "app/dashboard_app.h"
-#include "platform/memory_tuning.h"
-#include "platform/https_get.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
+#include "platform/https_get.h"
+#include "platform/memory_tuning.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,8 +34,8 @@ int main(int argc, char **argv)
     backends.rss_url = base + QStringLiteral("/rss/news/cat0.xml");
     backends.quake_url = base + QStringLiteral("/v2/jma/quake?limit=1");
     backends.https = std::make_shared<const HttpsClient>(QSslCertificate::fromData(ca_file.readAll()));
-    backends.periods = Periods{.clock_ms = 1'000, .rotation_ms = 1'000, .news_ms = 2'000, .quake_ms = 1'000,
-                               .media_ms = 500};
+    backends.periods = Periods{
+        .clock_ms = 1'000, .rotation_ms = 1'000, .news_ms = 2'000, .quake_ms = 1'000, .media_ms = 500};
 
     DashboardApp window(backends);
     window.show();

@@ -1,9 +1,9 @@
-#include "support/test_main.h"
-#include "support/appearance_modes.h"
 #include "app/dashboard_app.h"
-#include "app/widgets/glyph_cache_label.h"
 #include "app/widgets/appearance.h"
+#include "app/widgets/glyph_cache_label.h"
+#include "support/appearance_modes.h"
 #include "support/offline_backends.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -257,7 +257,8 @@ void TestAlertWindows::appearance()
     QFETCH(QString, popup_text);
     const Appearance &a = Appearance::instance();
     // Raised in the other mode, then switched: both follow at once.
-    Appearance::instance().set_mode(mode == QLatin1String("light") ? AppearanceMode::Dark : AppearanceMode::Light);
+    Appearance::instance().set_mode(mode == QLatin1String("light") ? AppearanceMode::Dark
+                                                                   : AppearanceMode::Light);
     raise(true);
     QWidget *full = shown(QStringLiteral("emergency_full"));
     QVERIFY(full);
@@ -265,7 +266,8 @@ void TestAlertWindows::appearance()
     QCOMPARE(a.current(*a.colours_of(full)->fill), full_fill);
     QVERIFY(full->styleSheet().contains(QStringLiteral("background-color: ") + full_fill));
 
-    Appearance::instance().set_mode(mode == QLatin1String("light") ? AppearanceMode::Dark : AppearanceMode::Light);
+    Appearance::instance().set_mode(mode == QLatin1String("light") ? AppearanceMode::Dark
+                                                                   : AppearanceMode::Light);
     raise(false);
     QWidget *popup = shown(QStringLiteral("emergency_popup"));
     QVERIFY(popup);

@@ -1,10 +1,10 @@
-#include "support/test_main.h"
 #include "app/dashboard_app.h"
+#include "app/widgets/appearance.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "clock/era_date.h"
-#include "app/widgets/appearance.h"
-#include "support/offline_backends.h"
 #include "support/appearance_modes.h"
+#include "support/offline_backends.h"
+#include "support/test_main.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -85,17 +85,28 @@ void TestDashboardWindow::initial_texts_data()
     QTest::addColumn<QString>("parent");
     QTest::addColumn<int>("pixel_size");
     QTest::addColumn<bool>("bold");
-    QTest::newRow("settings") << QStringLiteral("settings_btn") << QStringLiteral("⚙") << QStringLiteral("clock_frame") << 24 << false;
-    QTest::newRow("fullscreen") << QStringLiteral("fullscreen_btn") << QStringLiteral("⛶") << QStringLiteral("clock_frame") << 24 << false;
-    QTest::newRow("time") << QStringLiteral("time_label") << QStringLiteral("00:00:00") << QStringLiteral("clock_frame") << 250 << true;
-    QTest::newRow("album art") << QStringLiteral("album_art_label") << QStringLiteral("♫") << QStringLiteral("music_frame") << 110 << false;
-    QTest::newRow("song") << QStringLiteral("song_label") << QStringLiteral("No Music") << QStringLiteral("music_frame") << 14 << true;
-    QTest::newRow("prev") << QStringLiteral("music_btn_prev") << QStringLiteral("⏮") << QStringLiteral("btn_frame") << 25 << false;
-    QTest::newRow("play") << QStringLiteral("music_btn_play") << QStringLiteral("⏯") << QStringLiteral("btn_frame") << 25 << false;
-    QTest::newRow("next") << QStringLiteral("music_btn_next") << QStringLiteral("⏭") << QStringLiteral("btn_frame") << 25 << false;
-    QTest::newRow("news title") << QStringLiteral("news_title_label") << QStringLiteral("News Loading...") << QStringLiteral("news_frame") << 26 << true;
-    QTest::newRow("news summary") << QStringLiteral("news_summary_label") << QStringLiteral("") << QStringLiteral("news_frame") << 17 << false;
-    QTest::newRow("source") << QStringLiteral("source_label") << QStringLiteral("NHKニュース・主要") << QStringLiteral("news_frame") << 12 << false;
+    QTest::newRow("settings") << QStringLiteral("settings_btn") << QStringLiteral("⚙")
+                              << QStringLiteral("clock_frame") << 24 << false;
+    QTest::newRow("fullscreen") << QStringLiteral("fullscreen_btn") << QStringLiteral("⛶")
+                                << QStringLiteral("clock_frame") << 24 << false;
+    QTest::newRow("time") << QStringLiteral("time_label") << QStringLiteral("00:00:00")
+                          << QStringLiteral("clock_frame") << 250 << true;
+    QTest::newRow("album art") << QStringLiteral("album_art_label") << QStringLiteral("♫")
+                               << QStringLiteral("music_frame") << 110 << false;
+    QTest::newRow("song") << QStringLiteral("song_label") << QStringLiteral("No Music")
+                          << QStringLiteral("music_frame") << 14 << true;
+    QTest::newRow("prev") << QStringLiteral("music_btn_prev") << QStringLiteral("⏮")
+                          << QStringLiteral("btn_frame") << 25 << false;
+    QTest::newRow("play") << QStringLiteral("music_btn_play") << QStringLiteral("⏯")
+                          << QStringLiteral("btn_frame") << 25 << false;
+    QTest::newRow("next") << QStringLiteral("music_btn_next") << QStringLiteral("⏭")
+                          << QStringLiteral("btn_frame") << 25 << false;
+    QTest::newRow("news title") << QStringLiteral("news_title_label") << QStringLiteral("News Loading...")
+                                << QStringLiteral("news_frame") << 26 << true;
+    QTest::newRow("news summary") << QStringLiteral("news_summary_label") << QStringLiteral("")
+                                  << QStringLiteral("news_frame") << 17 << false;
+    QTest::newRow("source") << QStringLiteral("source_label") << QStringLiteral("NHKニュース・主要")
+                            << QStringLiteral("news_frame") << 12 << false;
 }
 
 void TestDashboardWindow::initial_texts()
@@ -133,7 +144,8 @@ void TestDashboardWindow::colours_data()
         const QString none;
         const QString clear = QStringLiteral("transparent");
         const auto row = [&](const char *name, const QString &fill, const QString &text) {
-            QTest::addRow("%s %s", qPrintable(mode), name) << mode << QString::fromLatin1(name) << fill << text;
+            QTest::addRow("%s %s", qPrintable(mode), name)
+                << mode << QString::fromLatin1(name) << fill << text;
         };
         row("DashboardApp", light ? QStringLiteral("#ffffff") : QStringLiteral("#000000"), none);
         row("clock_frame", clear, none);
@@ -170,7 +182,8 @@ void TestDashboardWindow::colours()
     if (!text.isEmpty())
         QVERIFY2(w->styleSheet().contains(QStringLiteral("color: ") + text), qPrintable(w->styleSheet()));
     if (!fill.isEmpty())
-        QVERIFY2(w->styleSheet().contains(QStringLiteral("background-color: ") + fill), qPrintable(w->styleSheet()));
+        QVERIFY2(w->styleSheet().contains(QStringLiteral("background-color: ") + fill),
+                 qPrintable(w->styleSheet()));
 }
 
 void TestDashboardWindow::corner_buttons_stay_in_corners()
@@ -275,7 +288,8 @@ void TestDashboardWindow::clock_digits_drawn_like_plain_text_in_both_modes()
         plain.setFont(app_->time_label->font());
         plain.setAlignment(Qt::AlignCenter);
         plain.setText(app_->time_label->text());
-        plain.setStyleSheet(app_->time_label->styleSheet().replace(QStringLiteral("#time_label"), QStringLiteral("#plain")));
+        plain.setStyleSheet(
+            app_->time_label->styleSheet().replace(QStringLiteral("#time_label"), QStringLiteral("#plain")));
         plain.resize(app_->time_label->size());
 
         QImage cached(app_->time_label->size(), QImage::Format_RGB32);
@@ -289,9 +303,10 @@ void TestDashboardWindow::clock_digits_drawn_like_plain_text_in_both_modes()
         const Ink want = ink_of(reference, background);
         QVERIFY2(want.amount > 0, qPrintable(mode));
         QVERIFY2(qAbs(got.amount - want.amount) < want.amount / 20, qPrintable(mode));
-        QVERIFY2(qAbs(got.box.left() - want.box.left()) <= 8 && qAbs(got.box.right() - want.box.right()) <= 8 &&
-                     qAbs(got.box.top() - want.box.top()) <= 2 && qAbs(got.box.bottom() - want.box.bottom()) <= 2,
-                 qPrintable(mode));
+        QVERIFY2(
+            qAbs(got.box.left() - want.box.left()) <= 8 && qAbs(got.box.right() - want.box.right()) <= 8 &&
+                qAbs(got.box.top() - want.box.top()) <= 2 && qAbs(got.box.bottom() - want.box.bottom()) <= 2,
+            qPrintable(mode));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "fake_winrt.h"
 #include "media/media_session.h"
-#include "platform/media_platform.h"
 #include "media/thumbnail_read_size.h"
+#include "platform/media_platform.h"
 
 #include <QtTest>
 

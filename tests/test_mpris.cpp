@@ -1,16 +1,16 @@
 #include "app/dashboard_app.h"
+#include "app/widgets/appearance.h"
 #include "media/artwork.h"
 #include "media/data_url.h"
 #include "media/player_choice.h"
-#include "app/widgets/appearance.h"
 #include "platform/https_get.h"
 #include "platform/mpris/mpris.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
 #include "support/private_bus.h"
 #include "support/test_data.h"
-#include "support/test_mpris_player.h"
 #include "support/test_main.h"
+#include "support/test_mpris_player.h"
 #include "support/test_pki.h"
 
 #include <QBuffer>

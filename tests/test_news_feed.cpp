@@ -1,6 +1,6 @@
+#include "news/feed_reader.h"
 #include "news/headlines.h"
 #include "news/line_fit.h"
-#include "news/feed_reader.h"
 #include "support/test_data.h"
 
 #include <QFile>

@@ -1,12 +1,12 @@
-#include "support/test_main.h"
-#include "support/appearance_modes.h"
 #include "app/dashboard_app.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "news/headlines.h"
 #include "platform/https_get.h"
+#include "support/appearance_modes.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
 #include "support/test_data.h"
+#include "support/test_main.h"
 #include "support/test_pki.h"
 
 #include <QFile>

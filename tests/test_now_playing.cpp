@@ -284,7 +284,8 @@ void TestNowPlaying::long_titles_cut_to_three_lines_data()
     QTest::addColumn<bool>("cut");
     QTest::newRow("short") << QStringLiteral("夜に駆ける") << false;
     QTest::newRow("168 Japanese characters") << QStringLiteral("長い曲名").repeated(42) << true;
-    QTest::newRow("one 46-letter word") << QStringLiteral("Supercalifragilisticexpialidociousandthensome") << false;
+    QTest::newRow("one 46-letter word")
+        << QStringLiteral("Supercalifragilisticexpialidociousandthensome") << false;
     QTest::newRow("500 letters with spaces") << QStringLiteral("word ").repeated(100) << true;
     QTest::newRow("a million characters") << QString(1'000'000, QLatin1Char('x')) << true;
 }

@@ -149,7 +149,8 @@ void TestPollingChain::no_thread_to_be_had_retries()
         return start_detached_worker(std::move(poll));
     };
     auto chain = PollingChain::create(
-        ui_side.scheduler, 5, [record]() -> Scheduler::Action {
+        ui_side.scheduler, 5,
+        [record]() -> Scheduler::Action {
             ++record->runs;
             return {};
         },

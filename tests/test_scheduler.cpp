@@ -44,7 +44,7 @@ void TestScheduler::zero_delay_runs_before_later_positive_delay()
     QTRY_COMPARE(order, (std::vector<int>{1, 2}));
 
     order.clear();
-    register_pair();  // from the UI thread itself
+    register_pair();                      // from the UI thread itself
     QCOMPARE(order, std::vector<int>{});  // never synchronously
     QTRY_COMPARE(order, (std::vector<int>{1, 2}));
 }

@@ -1,10 +1,10 @@
-#include "support/test_main.h"
-#include "support/appearance_modes.h"
 #include "app/dashboard_app.h"
-#include "app/widgets/glyph_cache_label.h"
 #include "app/widgets/appearance.h"
+#include "app/widgets/glyph_cache_label.h"
 #include "settings/settings_dialog.h"
+#include "support/appearance_modes.h"
 #include "support/offline_backends.h"
+#include "support/test_main.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -6,9 +6,9 @@
 //     build/linux/tests/news_demo [feed.xml]
 
 #include "app/dashboard_app.h"
-#include "platform/https_get.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
+#include "platform/https_get.h"
 #include "support/local_https_server.h"
 #include "support/test_pki.h"
 

@@ -1,8 +1,8 @@
 #include "app/backends.h"
 
-#include "platform/https_get.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
+#include "platform/https_get.h"
 #include "platform/media_platform.h"
 
 QString default_rss_url()

@@ -8,8 +8,8 @@
 ClockController::ClockController(QLabel *date_label, GlyphCacheLabel *time_label,
                                  std::shared_ptr<Scheduler> scheduler, std::function<QDateTime()> now,
                                  int period_ms)
-    : date_label_(date_label), time_label_(time_label), scheduler_(std::move(scheduler)), now_(std::move(now)),
-      period_ms_(period_ms)
+    : date_label_(date_label), time_label_(time_label), scheduler_(std::move(scheduler)),
+      now_(std::move(now)), period_ms_(period_ms)
 {}
 
 void ClockController::update_clock()

@@ -28,8 +28,7 @@ const ColourPair k_text{QStringLiteral("black"), QStringLiteral("white")};
 const ColourPair k_panel{QStringLiteral("gray90"), QStringLiteral("#1a1a1a")};
 const ColourPair k_transparent = ColourPair::fixed(QStringLiteral("transparent"));
 
-template <class W>
-W *make_widget(QWidget *parent, const char *name)
+template <class W> W *make_widget(QWidget *parent, const char *name)
 {
     auto *w = new W(parent);
     w->setObjectName(QLatin1String(name));
@@ -123,7 +122,8 @@ DashboardApp::~DashboardApp()
 void DashboardApp::make_controllers()
 {
     const Periods &periods = backends_.periods;
-    clock_ = std::make_unique<ClockController>(date_label, time_label, scheduler_, backends_.now, periods.clock_ms);
+    clock_ = std::make_unique<ClockController>(date_label, time_label, scheduler_, backends_.now,
+                                               periods.clock_ms);
     news_ticker_ = std::make_unique<NewsTicker>(NewsTicker::Setup{
         .news_data = news_data,
         .current_news_index = &current_news_index,
@@ -198,7 +198,8 @@ void DashboardApp::setup_ui()
     corners->addStretch(1);
     corners->addWidget(fullscreen_btn);
     clock_cell->addLayout(corners, 0, 0, Qt::AlignTop);
-    date_label = make_label(clock_frame, "date_label", QString(), ui_font(FontFace::Hiragino, 45, true), k_text);
+    date_label =
+        make_label(clock_frame, "date_label", QString(), ui_font(FontFace::Hiragino, 45, true), k_text);
     stack(clock_column, date_label, 15, 0);
     time_label = new GlyphCacheLabel(clock_frame);
     time_label->setObjectName(QStringLiteral("time_label"));
@@ -247,7 +248,8 @@ void DashboardApp::setup_ui()
         b->setCursor(Qt::PointingHandCursor);
         // The theme's own button colour until the album art gives one, and the
         // icon in whichever of black and white reads better on it.
-        const ColourPair fill{NowPlayingPanel::theme_button_colour(true), NowPlayingPanel::theme_button_colour(false)};
+        const ColourPair fill{NowPlayingPanel::theme_button_colour(true),
+                              NowPlayingPanel::theme_button_colour(false)};
         const ColourPair icon{readable_on(QColor::fromString(fill.light)).name(),
                               readable_on(QColor::fromString(fill.dark)).name()};
         Appearance::instance().bind(b, {.fill = fill, .text = icon, .corner_radius = 6, .flat = true});
@@ -268,8 +270,9 @@ void DashboardApp::setup_ui()
                                   ui_font(FontFace::Hiragino, 26, true), k_text, 1200);
     stack(news_column, news_title_label, 15, 2);
 
-    news_summary_label = make_label(news_frame, "news_summary_label", QString(), ui_font(FontFace::Hiragino, 17),
-                                    ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")}, 1150);
+    news_summary_label =
+        make_label(news_frame, "news_summary_label", QString(), ui_font(FontFace::Hiragino, 17),
+                   ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")}, 1150);
     stack(news_column, news_summary_label, 0, 15, 40, 40);
     news_column->addStretch(1);
 

@@ -15,28 +15,28 @@ constexpr qint64 k_max_body = 4 * 1024 * 1024;
 
 QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup))
 {
-    checks_ = PollingChain::create(
-        setup_.scheduler, setup_.period_ms,
-        [this, config = setup_.config, last_eq_id = setup_.last_eq_id, https = setup_.https,
-         url = setup_.url]() -> Scheduler::Action {
-            if (!config->eq_enabled() || !https)
-                return {};
-            // The body is read as JSON whatever the HTTP status; only a failed
-            // exchange (no connection, timeout, bad certificate, too large) ends here.
-            const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_body);
-            if (!reply.ok())
-                return {};
-            const QuakeDecision decision = decide_on_response(reply.body, *last_eq_id, [&config] {
-                return config->area();
-            });
-            if (decision.remember)
-                *last_eq_id = *decision.remember;
-            if (!decision.alert)
-                return {};
-            // Run by the scheduler on the UI thread, and only while the window,
-            // which owns this monitor, is open; the worker never calls it.
-            return [this, alert = *decision.alert] { show_alert(alert); };
-        });
+    checks_ = PollingChain::create(setup_.scheduler, setup_.period_ms,
+                                   [this, config = setup_.config, last_eq_id = setup_.last_eq_id,
+                                    https = setup_.https, url = setup_.url]() -> Scheduler::Action {
+                                       if (!config->eq_enabled() || !https)
+                                           return {};
+                                       // The body is read as JSON whatever the HTTP status; only a failed
+                                       // exchange (no connection, timeout, bad certificate, too large) ends
+                                       // here.
+                                       const HttpsReply reply =
+                                           https->get(url, k_request_timeout_ms, k_max_body);
+                                       if (!reply.ok())
+                                           return {};
+                                       const QuakeDecision decision = decide_on_response(
+                                           reply.body, *last_eq_id, [&config] { return config->area(); });
+                                       if (decision.remember)
+                                           *last_eq_id = *decision.remember;
+                                       if (!decision.alert)
+                                           return {};
+                                       // Run by the scheduler on the UI thread, and only while the window,
+                                       // which owns this monitor, is open; the worker never calls it.
+                                       return [this, alert = *decision.alert] { show_alert(alert); };
+                                   });
 }
 
 void QuakeMonitor::check_earthquake()

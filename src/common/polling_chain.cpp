@@ -1,14 +1,15 @@
 #include "common/polling_chain.h"
 
-std::shared_ptr<PollingChain> PollingChain::create(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work,
-                                                   Launcher launch)
+std::shared_ptr<PollingChain> PollingChain::create(std::shared_ptr<Scheduler> scheduler, int period_ms,
+                                                   Work work, Launcher launch)
 {
     return std::shared_ptr<PollingChain>(
         new PollingChain(std::move(scheduler), period_ms, std::move(work), std::move(launch)));
 }
 
 PollingChain::PollingChain(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work, Launcher launch)
-    : scheduler_(std::move(scheduler)), period_ms_(period_ms), work_(std::move(work)), launch_(std::move(launch))
+    : scheduler_(std::move(scheduler)), period_ms_(period_ms), work_(std::move(work)),
+      launch_(std::move(launch))
 {}
 
 void PollingChain::start()

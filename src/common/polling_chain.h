@@ -26,8 +26,8 @@ public:
     // Starts a thread for one poll; false when none could be had.
     using Launcher = std::function<bool(std::function<void()>)>;
 
-    static std::shared_ptr<PollingChain> create(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work,
-                                                Launcher launch = start_detached_worker);
+    static std::shared_ptr<PollingChain> create(std::shared_ptr<Scheduler> scheduler, int period_ms,
+                                                Work work, Launcher launch = start_detached_worker);
 
     void start();
 

@@ -3,7 +3,6 @@
 #include <QMetaObject>
 #include <QTimer>
 
-
 std::shared_ptr<Scheduler> Scheduler::create(QObject *context)
 {
     return std::shared_ptr<Scheduler>(new Scheduler(context));

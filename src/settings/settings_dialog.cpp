@@ -60,7 +60,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
     const QPalette &pal = palette();
     const QRectF track(1, (height() - k_track_height) / 2.0, k_track_width, k_track_height);
     const QColor off = Appearance::instance().mode() == AppearanceMode::Light ? QColor(0x93, 0x9b, 0xa2)
-                                                                               : QColor(0x4a, 0x4d, 0x50);
+                                                                              : QColor(0x4a, 0x4d, 0x50);
     p.setPen(Qt::NoPen);
     p.setBrush(isChecked() ? pal.color(QPalette::Highlight) : off);
     p.drawRoundedRect(track, k_track_height / 2.0, k_track_height / 2.0);

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/backends.h"
-#include "platform/https_get.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
+#include "platform/https_get.h"
 
 // Backends that reach nothing outside the test: the services point at a closed
 // port on this machine, so every poll fails at once and the chains keep going,

@@ -27,17 +27,17 @@ inline int finish_test_program(int status)
 
 // QTEST_MAIN with that ending: the application object (the same kind QTEST_MAIN
 // makes) is still alive while the workers are waited for.
-#define LUMAROO_TEST_MAIN(TestObject)                                                                         \
-    int main(int argc, char *argv[])                                                                          \
-    {                                                                                                         \
-        keep_workers_joinable();                                                                              \
-        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                    \
-        int status = 0;                                                                                       \
-        {                                                                                                     \
-            QTEST_MAIN_SETUP()                                                                                \
-            TestObject tc;                                                                                    \
-            QTEST_SET_MAIN_SOURCE_PATH                                                                        \
-            status = finish_test_program(QTest::qExec(&tc, argc, argv));                                      \
-        }                                                                                                     \
-        return status;                                                                                        \
+#define LUMAROO_TEST_MAIN(TestObject)                                                                        \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        keep_workers_joinable();                                                                             \
+        QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                   \
+        int status = 0;                                                                                      \
+        {                                                                                                    \
+            QTEST_MAIN_SETUP()                                                                               \
+            TestObject tc;                                                                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                       \
+            status = finish_test_program(QTest::qExec(&tc, argc, argv));                                     \
+        }                                                                                                    \
+        return status;                                                                                       \
     }

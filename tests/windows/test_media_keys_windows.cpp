@@ -3,8 +3,8 @@
 // the Windows headers, so that MinGW builds it on Linux (make check-windows)
 // and MSVC under ctest on Windows.
 
-#include "platform/windows/media_keys_windows.h"
 #include "media/thumbnail_read_size.h"
+#include "platform/windows/media_keys_windows.h"
 
 #include <cstdint>
 #include <cstdio>

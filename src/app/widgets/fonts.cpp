@@ -12,8 +12,8 @@ namespace {
 const QStringList &symbol_families()
 {
     static const QStringList families = {
-        QStringLiteral("Segoe UI Symbol"),   QStringLiteral("Segoe UI Emoji"),
-        QStringLiteral("DejaVu Sans"),       QStringLiteral("Noto Sans Symbols"),
+        QStringLiteral("Segoe UI Symbol"),     QStringLiteral("Segoe UI Emoji"),
+        QStringLiteral("DejaVu Sans"),         QStringLiteral("Noto Sans Symbols"),
         QStringLiteral("Noto Sans Symbols 2"),
     };
     return families;
@@ -26,8 +26,8 @@ QFont ui_font(FontFace face, int pixel_size, bool bold)
     QStringList families;
     if (face == FontFace::Hiragino) {
         families = {QStringLiteral("Hiragino Sans"), QStringLiteral("Yu Gothic UI"),
-                    QStringLiteral("Meiryo"), QStringLiteral("Noto Sans CJK JP"),
-                    QStringLiteral("Arial"), QStringLiteral("Liberation Sans")};
+                    QStringLiteral("Meiryo"),        QStringLiteral("Noto Sans CJK JP"),
+                    QStringLiteral("Arial"),         QStringLiteral("Liberation Sans")};
     } else {
         families = {QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                     QStringLiteral("Yu Gothic UI"), QStringLiteral("Meiryo"),

@@ -1,5 +1,5 @@
-#include "platform/mpris/mpris.h"
 #include "platform/media_platform.h"
+#include "platform/mpris/mpris.h"
 
 #include "common/worker_thread.h"
 #include "platform/mpris/mpris_bus.h"

@@ -1,5 +1,5 @@
-#include "platform/mpris/mpris.h"
 #include "platform/media_platform.h"
+#include "platform/mpris/mpris.h"
 
 #include "media/data_url.h"
 #include "media/thumbnail_read_size.h"

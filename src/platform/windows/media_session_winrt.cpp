@@ -1,6 +1,6 @@
 #include "media/media_session.h"
-#include "platform/media_platform.h"
 #include "media/thumbnail_read_size.h"
+#include "platform/media_platform.h"
 
 #include <winrt/base.h>
 
