@@ -52,6 +52,8 @@ private Q_SLOTS:
     void appearance_data();
     void appearance();
     void close_with_main_window();
+    void long_report_texts_stay_on_screen_data();
+    void long_report_texts_stay_on_screen();
 
 private:
     void raise(bool full, const std::optional<QString> &place = QStringLiteral("福島県沖"),
@@ -287,6 +289,51 @@ void TestAlertWindows::close_with_main_window()
     app_->close();
     app_.reset();
     QVERIFY(alert.isNull());
+}
+
+void TestAlertWindows::long_report_texts_stay_on_screen_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("max_i");
+    for (bool full : {true, false}) {
+        const char *kind = full ? "full" : "popup";
+        for (int length : {100, 1'000, 1'000'000}) {
+            QTest::addRow("%s: place of %d characters", kind, length)
+                << full << QStringLiteral("千").repeated(length) << QStringLiteral("55");
+            QTest::addRow("%s: intensity of %d digits", kind, length)
+                << full << QStringLiteral("東京都23区") << QString(length, QLatin1Char('9'));
+        }
+        QTest::addRow("%s: one word of 1000 letters in both", kind)
+            << full << QString(1'000, QLatin1Char('W')) << QString(1'000, QLatin1Char('W'));
+    }
+}
+
+void TestAlertWindows::long_report_texts_stay_on_screen()
+{
+    QFETCH(bool, full);
+    QFETCH(QString, place);
+    QFETCH(QString, max_i);
+    raise(full, place, max_i);
+    const QString name = full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
+    QWidget *alert = shown(name);
+    QVERIFY(alert);
+    const QRect screen = alert->screen()->geometry();
+    QVERIFY2(screen.contains(alert->frameGeometry()),
+             qPrintable(QStringLiteral("%1 x %2").arg(alert->width()).arg(alert->height())));
+    // The heading and the close button are inside the window.
+    for (const QString &part : {QStringLiteral("_heading_label"), QStringLiteral("_close_btn")}) {
+        auto *w = alert->findChild<QWidget *>(name + part);
+        QVERIFY(w);
+        const QRect inside(w->mapTo(alert, QPoint(0, 0)), w->size());
+        QVERIFY2(alert->rect().contains(inside), qPrintable(part));
+    }
+    // What is shown is a few lines, the rest cut off with an ellipsis.
+    for (const QString &part : {QStringLiteral("_place_label"), QStringLiteral("_max_label")}) {
+        const QString text = label_text(alert, name + part);
+        QVERIFY2(text.size() < 400, qPrintable(part));
+        QVERIFY(text.count(u'\n') < 3);
+    }
 }
 
 LUMAROO_TEST_MAIN(TestAlertWindows)

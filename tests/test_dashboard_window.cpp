@@ -1,5 +1,6 @@
 #include "app/dashboard_app.h"
 #include "app/widgets/appearance.h"
+#include "app/widgets/fitted_label.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "clock/era_date.h"
 #include "support/appearance_modes.h"

@@ -1,4 +1,5 @@
 #include "app/dashboard_app.h"
+#include "app/widgets/fitted_label.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "news/headlines.h"
 #include "platform/https_get.h"

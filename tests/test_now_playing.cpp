@@ -1,7 +1,7 @@
 #include "app/dashboard_app.h"
 #include "app/now_playing_panel.h"
 #include "app/widgets/appearance.h"
-#include "app/widgets/wrap_label.h"
+#include "app/widgets/fitted_label.h"
 #include "media/artwork.h"
 #include "media/media_info.h"
 #include "support/appearance_modes.h"
@@ -81,7 +81,7 @@ struct Panel {
         host.setObjectName(QStringLiteral("host"));
         art = new QLabel(QStringLiteral("♫"), &host);
         art->setObjectName(QStringLiteral("album_art_label"));
-        song = new WrapLabel(200, &host);
+        song = new FittedLabel(200, 3, &host);
         song->setObjectName(QStringLiteral("song_label"));
         song->setTextFormat(Qt::PlainText);
         song->setText(QStringLiteral("No Music"));
@@ -107,7 +107,7 @@ struct Panel {
 
     QWidget host;
     QLabel *art = nullptr;
-    WrapLabel *song = nullptr;
+    FittedLabel *song = nullptr;
     std::array<QPushButton *, 3> buttons{};
     std::unique_ptr<NowPlayingPanel> panel;
 };

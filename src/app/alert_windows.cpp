@@ -1,6 +1,7 @@
 #include "app/alert_windows.h"
 
 #include "app/widgets/appearance.h"
+#include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
 #include "quake/report_evaluation.h"
 
@@ -18,15 +19,33 @@ namespace {
 
 const ColourPair k_alert_red = ColourPair::fixed(QStringLiteral("#cc0000"));
 const ColourPair k_white = ColourPair::fixed(QStringLiteral("white"));
+// The pop-up's texts are at most this wide, so the window stays small.
+constexpr int k_popup_text_width = 380;
 
+// The alert's own fixed texts.
 QLabel *alert_label(QWidget *parent, const QString &name, const QString &text, const QFont &font,
                     const ColourPair &colour)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
+    Appearance::instance().bind(label, {.text = colour});
+    return label;
+}
+
+// Texts made from the report: as long as the service likes, so fitted to a
+// width and a number of lines that keep the heading and the close button on
+// the screen.
+FittedLabel *report_label(QWidget *parent, const QString &name, const QString &text, const QFont &font,
+                          const ColourPair &colour, int width, int max_lines)
+{
+    auto *label = new FittedLabel(width, max_lines, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->show_text(text);
     Appearance::instance().bind(label, {.text = colour});
     return label;
 }
@@ -89,10 +108,14 @@ EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, cons
     column->addWidget(alert_label(this, QStringLiteral("emergency_full_heading_label"),
                                   QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, px(130), true),
                                   k_white));
-    column->addWidget(alert_label(this, QStringLiteral("emergency_full_place_label"), alert_place_text(place),
-                                  ui_font(FontFace::Hiragino, px(64), true), k_white));
-    column->addWidget(alert_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
-                                  ui_font(FontFace::Hiragino, px(96), true), k_white));
+    const int text_width = area.width() - 2 * px(40);
+    column->addWidget(report_label(this, QStringLiteral("emergency_full_place_label"),
+                                   alert_place_text(place), ui_font(FontFace::Hiragino, px(64), true),
+                                   k_white, text_width, 2),
+                      0, Qt::AlignHCenter);
+    column->addWidget(report_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
+                                   ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1),
+                      0, Qt::AlignHCenter);
     column->addSpacing(px(24));
     QPushButton *button = close_button(
         this, QStringLiteral("emergency_full_close_btn"), ui_font(FontFace::Hiragino, px(32), true),
@@ -154,10 +177,13 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
     column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_heading_label"),
                                   QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, 34, true),
                                   ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}));
-    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_place_label"),
-                                  alert_place_text(place), ui_font(FontFace::Hiragino, 22, true), text));
-    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
-                                  ui_font(FontFace::Hiragino, 28, true), text));
+    column->addWidget(report_label(panel, QStringLiteral("emergency_popup_place_label"),
+                                   alert_place_text(place), ui_font(FontFace::Hiragino, 22, true), text,
+                                   k_popup_text_width, 3),
+                      0, Qt::AlignHCenter);
+    column->addWidget(report_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
+                                   ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2),
+                      0, Qt::AlignHCenter);
     column->addSpacing(10);
     QPushButton *button = close_button(
         panel, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),
@@ -175,6 +201,7 @@ void EmergencyPopup::present()
     // Centred on the main window's screen, where someone looking at the display
     // will see it.
     const QRect area = screen_of(parentWidget())->availableGeometry();
+    resize(size().boundedTo(area.size()));
     move(area.center() - QPoint(width() / 2, height() / 2));
     show();
     raise();

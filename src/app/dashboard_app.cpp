@@ -5,9 +5,9 @@
 #include "app/now_playing_panel.h"
 #include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
+#include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/glyph_cache_label.h"
-#include "app/widgets/wrap_label.h"
 #include "common/contrast.h"
 #include "quake/report_evaluation.h"
 #include "settings/settings_dialog.h"
@@ -35,10 +35,9 @@ template <class W> W *make_widget(QWidget *parent, const char *name)
     return w;
 }
 
-QLabel *make_label(QWidget *parent, const char *name, const QString &text, const QFont &font,
-                   const ColourPair &colour, int wrap_length = 0)
+template <class L = QLabel>
+L *make_label(L *label, const char *name, const QString &text, const QFont &font, const ColourPair &colour)
 {
-    QLabel *label = wrap_length > 0 ? new WrapLabel(wrap_length, parent) : new QLabel(parent);
     label->setObjectName(QLatin1String(name));
     // Titles from feeds and players are shown as written, never read as markup.
     label->setTextFormat(Qt::PlainText);
@@ -48,6 +47,13 @@ QLabel *make_label(QWidget *parent, const char *name, const QString &text, const
     Appearance::instance().bind(label, {.text = colour});
     return label;
 }
+
+// How many lines of outside text each label shows at most. The song title
+// fits between the art and the buttons of a 720-pixel window; a longer text
+// is cut with an ellipsis rather than pushing a panel off the screen.
+constexpr int k_song_lines = 3;
+constexpr int k_headline_lines = 2;
+constexpr int k_summary_lines = 3;
 
 // Stacks `widget` below what `column` already holds, centred, with the given
 // padding around it. A positive stretch hands it a share of the spare height.
@@ -198,8 +204,8 @@ void DashboardApp::setup_ui()
     corners->addStretch(1);
     corners->addWidget(fullscreen_btn);
     clock_cell->addLayout(corners, 0, 0, Qt::AlignTop);
-    date_label =
-        make_label(clock_frame, "date_label", QString(), ui_font(FontFace::Hiragino, 45, true), k_text);
+    date_label = make_label(new QLabel(clock_frame), "date_label", QString(),
+                            ui_font(FontFace::Hiragino, 45, true), k_text);
     stack(clock_column, date_label, 15, 0);
     time_label = new GlyphCacheLabel(clock_frame);
     time_label->setObjectName(QStringLiteral("time_label"));
@@ -217,13 +223,13 @@ void DashboardApp::setup_ui()
     grid->addLayout(padded(music_frame, 10, 10, 10, 10), 0, 1);
     auto *music_column = column_of(music_frame);
 
-    album_art_label = make_label(music_frame, "album_art_label", QStringLiteral("♫"),
+    album_art_label = make_label(new QLabel(music_frame), "album_art_label", QStringLiteral("♫"),
                                  ui_font(FontFace::Arial, 110), ColourPair::fixed(QStringLiteral("#3366ff")));
     album_art_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     stack(music_column, album_art_label, 20, 10, 10, 10, 1);
 
-    song_label = make_label(music_frame, "song_label", QStringLiteral("No Music"),
-                            ui_font(FontFace::Hiragino, 14, true), k_text, 200);
+    song_label = make_label(new FittedLabel(200, k_song_lines, music_frame), "song_label",
+                            QStringLiteral("No Music"), ui_font(FontFace::Hiragino, 14, true), k_text);
     stack(music_column, song_label, 5, 5);
 
     btn_frame = make_widget<QFrame>(music_frame, "btn_frame");
@@ -266,17 +272,18 @@ void DashboardApp::setup_ui()
     grid->addLayout(padded(news_frame, 10, 0, 10, 10), 1, 0, 1, 2);
     auto *news_column = column_of(news_frame);
 
-    news_title_label = make_label(news_frame, "news_title_label", QStringLiteral("News Loading..."),
-                                  ui_font(FontFace::Hiragino, 26, true), k_text, 1200);
+    news_title_label =
+        make_label(new FittedLabel(1200, k_headline_lines, news_frame), "news_title_label",
+                   QStringLiteral("News Loading..."), ui_font(FontFace::Hiragino, 26, true), k_text);
     stack(news_column, news_title_label, 15, 2);
 
-    news_summary_label =
-        make_label(news_frame, "news_summary_label", QString(), ui_font(FontFace::Hiragino, 17),
-                   ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")}, 1150);
+    news_summary_label = make_label(new FittedLabel(1150, k_summary_lines, news_frame), "news_summary_label",
+                                    QString(), ui_font(FontFace::Hiragino, 17),
+                                    ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")});
     stack(news_column, news_summary_label, 0, 15, 40, 40);
     news_column->addStretch(1);
 
-    source_label = make_label(news_frame, "source_label", QStringLiteral("NHKニュース・主要"),
+    source_label = make_label(new QLabel(news_frame), "source_label", QStringLiteral("NHKニュース・主要"),
                               ui_font(FontFace::Hiragino, 12), ColourPair::fixed(QStringLiteral("gray")));
     source_label->adjustSize();
     source_label->move(15, 5);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/backends.h"
+#include "app/widgets/fitted_label.h"
+#include "app/widgets/glyph_cache_label.h"
 #include "common/scheduler.h"
 #include "common/settings_record.h"
 #include "news/news_data.h"
@@ -18,7 +20,6 @@
 class QFrame;
 class QLabel;
 class QPushButton;
-class GlyphCacheLabel;
 class ClockController;
 class NewsTicker;
 class NowPlayingPanel;
@@ -84,12 +85,12 @@ public:
     GlyphCacheLabel *time_label = nullptr;
     QFrame *music_frame = nullptr;
     QLabel *album_art_label = nullptr;
-    QLabel *song_label = nullptr;
+    FittedLabel *song_label = nullptr;
     QFrame *btn_frame = nullptr;
     std::array<QPushButton *, 3> music_btns{};
     QFrame *news_frame = nullptr;
-    QLabel *news_title_label = nullptr;
-    QLabel *news_summary_label = nullptr;
+    FittedLabel *news_title_label = nullptr;
+    FittedLabel *news_summary_label = nullptr;
     QLabel *source_label = nullptr;
 
 Q_SIGNALS:

@@ -1,11 +1,9 @@
 #include "app/news_ticker.h"
 
-#include "app/widgets/wrap_label.h"
+#include "app/widgets/fitted_label.h"
 #include "news/headlines.h"
-#include "news/line_fit.h"
 #include "platform/https_get.h"
 
-#include <QLabel>
 #include <QUrl>
 
 namespace {
@@ -15,17 +13,6 @@ constexpr qint64 k_max_feed_bytes = 8 * 1024 * 1024;
 constexpr int k_fetch_timeout_ms = 15'000;
 // The old feed address answers with a redirect to the live one.
 constexpr int k_max_redirects = 5;
-
-// A long headline or summary would push the panel over the clock; beyond these
-// many lines it is cut with an ellipsis.
-constexpr int k_title_lines = 2;
-constexpr int k_summary_lines = 3;
-
-QString fitted(const QString &text, const QLabel *label, int max_lines)
-{
-    const auto *wrap = qobject_cast<const WrapLabel *>(label);
-    return fit_to_lines(text, label->font(), wrap ? wrap->wrap_length() : label->width(), max_lines);
-}
 
 }  // namespace
 
@@ -58,8 +45,8 @@ void NewsTicker::rotate_news()
     int &index = *setup_.current_news_index;
     if (const std::optional<RotationStep> step = rotation_step(index, list->size())) {
         const Headline &item = (*list)[step->shown];
-        setup_.title_label->setText(fitted(item.title, setup_.title_label, k_title_lines));
-        setup_.summary_label->setText(fitted(item.summary, setup_.summary_label, k_summary_lines));
+        setup_.title_label->show_text(item.title);
+        setup_.summary_label->show_text(item.summary);
         index = step->next_index;
     }
     // The scheduler runs this only while the window, which owns us, is open.

@@ -9,7 +9,7 @@
 #include <memory>
 
 class HttpsClient;
-class QLabel;
+class FittedLabel;
 
 // The news panel: a polling chain fetches the feed into the shared headline
 // list; a timer chain on the UI thread shows one headline after another.
@@ -18,8 +18,8 @@ public:
     struct Setup {
         std::shared_ptr<NewsData> news_data;
         int *current_news_index = nullptr;  // the window's; UI thread only
-        QLabel *title_label = nullptr;
-        QLabel *summary_label = nullptr;
+        FittedLabel *title_label = nullptr;
+        FittedLabel *summary_label = nullptr;
         std::shared_ptr<const HttpsClient> https;
         QString url;
         std::shared_ptr<Scheduler> scheduler;

@@ -1,12 +1,11 @@
 #include "app/now_playing_panel.h"
 
 #include "app/widgets/appearance.h"
-#include "app/widgets/wrap_label.h"
+#include "app/widgets/fitted_label.h"
 #include "common/contrast.h"
 #include "media/artwork.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
-#include "news/line_fit.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -15,10 +14,6 @@
 namespace {
 
 const QString k_no_music_colour = QStringLiteral("#333333");
-
-// What fits between the art and the buttons in a 720-pixel window; a longer
-// title is cut with an ellipsis instead of pushing the panel off the screen.
-constexpr int k_song_lines = 3;
 
 }  // namespace
 
@@ -43,7 +38,7 @@ QString NowPlayingPanel::theme_button_colour(bool light)
 bool NowPlayingPanel::show_title(const std::optional<QString> &title)
 {
     if (!title || title->isEmpty()) {
-        setup_.song_label->setText(QStringLiteral("No Music Detected"));
+        setup_.song_label->show_text(QStringLiteral("No Music Detected"));
         // Polled every two seconds: leave the label alone once it shows the note.
         QLabel *art = setup_.album_art_label;
         if (!art->pixmap().isNull() || art->text() != QStringLiteral("♫")) {
@@ -53,12 +48,9 @@ bool NowPlayingPanel::show_title(const std::optional<QString> &title)
         update_button_colors(k_no_music_colour);
         return false;
     }
-    const auto *wrap = qobject_cast<const WrapLabel *>(setup_.song_label);
-    const int width = wrap ? wrap->wrap_length() : setup_.song_label->width();
-    const QString shown = fit_to_lines(*title, setup_.song_label->font(), width, k_song_lines);
-    // Setting the same text again would only re-lay the panel out.
-    if (setup_.song_label->text() != shown)
-        setup_.song_label->setText(shown);
+    // The same title again leaves the label alone: setting it would only re-lay
+    // the panel out.
+    setup_.song_label->show_text(*title);
     return true;
 }
 

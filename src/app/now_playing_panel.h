@@ -13,6 +13,7 @@
 
 class MediaKeys;
 class MediaSession;
+class FittedLabel;
 class QLabel;
 class QPushButton;
 
@@ -22,7 +23,7 @@ class NowPlayingPanel {
 public:
     struct Setup {
         QLabel *album_art_label = nullptr;
-        QLabel *song_label = nullptr;
+        FittedLabel *song_label = nullptr;
         std::array<QPushButton *, 3> music_btns{};
         std::shared_ptr<MediaSession> media_session;
         std::shared_ptr<MediaKeys> media_keys;

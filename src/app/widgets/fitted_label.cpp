@@ -1,0 +1,29 @@
+#include "app/widgets/fitted_label.h"
+
+#include "news/line_fit.h"
+
+FittedLabel::FittedLabel(int wrap_length, int max_lines, QWidget *parent)
+    : WrapLabel(wrap_length, parent), max_lines_(max_lines)
+{
+    setTextFormat(Qt::PlainText);
+}
+
+void FittedLabel::show_text(const QString &text)
+{
+    QString source = text.size() > k_max_outside_text ? cut_text(text) + u'…' : text;
+    if (source == source_ && this->text() == shown_)
+        return;
+    source_ = std::move(source);
+    shown_ = fit_to_lines(source_, font(), wrap_length(), max_lines_);
+    if (shown_ != this->text())
+        setText(shown_);
+}
+
+QString cut_text(const QString &text, qsizetype length)
+{
+    if (text.size() <= length)
+        return text;
+    if (length > 0 && text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/widgets/wrap_label.h"
+
+#include <QString>
+
+// A label for text that comes from outside (a report's place, a feed's
+// headline, a player's title): shown as plain text, cut to a bounded length
+// before any layout runs, broken into at most `max_lines` lines no wider than
+// the wrap length (inside long words too), the last one ending in "…" when
+// text was left over. However long the text, the label never asks for more
+// than that, so it cannot push its window past the screen, and laying it out
+// costs the interface thread the same for a million characters as for a few
+// hundred.
+class FittedLabel : public WrapLabel {
+    Q_OBJECT
+public:
+    FittedLabel(int wrap_length, int max_lines, QWidget *parent = nullptr);
+
+    // Shows `text` fitted as above; the same text again changes nothing.
+    void show_text(const QString &text);
+    int max_lines() const { return max_lines_; }
+
+private:
+    int max_lines_;
+    QString source_;  // what show_text was last given, cut to the bound
+    QString shown_;   // and what it made of it
+};
+
+// At most this many characters of any outside text are kept for display: far
+// more than a few lines of the widest label can show.
+inline constexpr qsizetype k_max_outside_text = 2048;
+
+// `text` cut to `length` characters, never between the halves of a surrogate pair.
+QString cut_text(const QString &text, qsizetype length = k_max_outside_text);
