@@ -1,6 +1,6 @@
-#include "support/test_main.h"
 #include "platform/https_get.h"
 #include "support/local_https_server.h"
+#include "support/test_main.h"
 #include "support/test_pki.h"
 
 #include <QElapsedTimer>
@@ -31,6 +31,7 @@ private Q_SLOTS:
     void slow_server_times_out();
     void timeout_covers_redirects();
     void close_without_reply();
+    void user_agent_sent_data();
     void user_agent_sent();
     void from_a_detached_thread_that_ends();
     void from_four_threads_at_once();
@@ -150,18 +151,35 @@ void TestHttpsGet::redirects_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("max_redirects");
     QTest::addColumn<int>("error");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("final_requests");  // how many requests reached /final
 
-    QTest::newRow("302 to https") << "/to-final" << 5 << code(Error::None) << 1;
-    QTest::newRow("301 relative location") << "/relative" << 5 << code(Error::None) << 1;
-    QTest::newRow("303, 307 and 308") << "/r303" << 5 << code(Error::None) << 1;
-    QTest::newRow("chain of five within the limit") << "/chain5" << 5 << code(Error::None) << 1;
+    const auto none = code(Error::None);
+    const QByteArray arrived = "arrived";
+    const QByteArray no_body;
+
+    QTest::newRow("302 to https") << "/to-final" << 5 << none << 200 << arrived << 1;
+    QTest::newRow("301 relative location") << "/relative" << 5 << none << 200 << arrived << 1;
+    QTest::newRow("303, 307 and 308") << "/r303" << 5 << none << 200 << arrived << 1;
+    QTest::newRow("chain of five within the limit") << "/chain5" << 5 << none << 200 << arrived << 1;
     QTest::newRow("chain of five over a limit of four")
-        << "/chain5" << 4 << code(Error::TooManyRedirects) << 0;
-    QTest::newRow("no redirect allowed") << "/to-final" << 0 << code(Error::TooManyRedirects) << 0;
-    QTest::newRow("to http") << "/to-http" << 5 << code(Error::BadRedirect) << 0;
-    QTest::newRow("to ftp") << "/to-ftp" << 5 << code(Error::BadRedirect) << 0;
-    QTest::newRow("without location") << "/no-location" << 5 << code(Error::BadRedirect) << 0;
+        << "/chain5" << 4 << code(Error::TooManyRedirects) << 0 << no_body << 0;
+    QTest::newRow("no redirect allowed")
+        << "/to-final" << 0 << code(Error::TooManyRedirects) << 0 << no_body << 0;
+    QTest::newRow("to http") << "/to-http" << 5 << code(Error::BadRedirect) << 0 << no_body << 0;
+    QTest::newRow("to ftp") << "/to-ftp" << 5 << code(Error::BadRedirect) << 0 << no_body << 0;
+    QTest::newRow("without location") << "/no-location" << 5 << code(Error::BadRedirect) << 0 << no_body << 0;
+    QTest::newRow("unparsable location")
+        << "/bad-location" << 5 << code(Error::BadRedirect) << 0 << no_body << 0;
+    // Both are far over the cap and the read-ahead; neither counts, neither may stall the redirect.
+    QTest::newRow("redirect with a long body") << "/long-redirect" << 5 << none << 200 << arrived << 1;
+    QTest::newRow("redirect with a long chunked body")
+        << "/long-chunked-redirect" << 5 << none << 200 << arrived << 1;
+    QTest::newRow("to a 404 keeps its body and status")
+        << "/to-missing" << 5 << none << 404 << QByteArray("gone") << 0;
+    QTest::newRow("to a body over the cap") << "/to-large" << 5 << code(Error::TooLarge) << 0 << no_body << 0;
+    QTest::newRow("to an endless body") << "/to-endless" << 5 << code(Error::TooLarge) << 0 << no_body << 0;
 }
 
 void TestHttpsGet::redirects()
@@ -169,6 +187,8 @@ void TestHttpsGet::redirects()
     QFETCH(QString, path);
     QFETCH(int, max_redirects);
     QFETCH(int, error);
+    QFETCH(int, status);
+    QFETCH(QByteArray, body);
     QFETCH(int, final_requests);
 
     const QByteArray final_url = server_->url("/final").toEncoded();
@@ -186,15 +206,35 @@ void TestHttpsGet::redirects()
     server_->set_redirect("/to-http", http_url);
     server_->set_redirect("/to-ftp", "ftp://127.0.0.1/final");
     server_->set_redirect("/no-location", "");
+    server_->set_redirect("/bad-location", "https://[::1/final");
+
+    LocalHttpsServer::Reply long_redirect;
+    long_redirect.status = 302;
+    long_redirect.headers = {{"Location", "/final"}};
+    long_redirect.body = QByteArray(64 * 1024, 'r');
+    long_redirect.repeat = 16;
+    server_->set_reply("/long-redirect", long_redirect);
+    long_redirect.framing = Framing::Chunked;
+    server_->set_reply("/long-chunked-redirect", long_redirect);
+
+    server_->set_body("/missing", "gone", 404);
+    server_->set_redirect("/to-missing", "/missing");
+    server_->set_body("/large", QByteArray(2000, 'l'));
+    server_->set_redirect("/to-large", "/large");
+    LocalHttpsServer::Reply endless;
+    endless.body = QByteArray(64 * 1024, 'e');
+    endless.repeat = -1;
+    endless.framing = Framing::Chunked;
+    server_->set_reply("/endless", endless);
+    server_->set_redirect("/to-endless", "/endless");
 
     const int before = server_->request_count("/final");
     const HttpsReply reply = client_->get(server_->url(path), 10000, 1024, max_redirects);
     QCOMPARE(code(reply.error), error);
     QCOMPARE(server_->request_count("/final") - before, final_requests);
-    if (reply.ok()) {
-        QCOMPARE(reply.status, 200);
-        QCOMPARE(reply.body, QByteArray("arrived"));
-    }
+    QCOMPARE(reply.body, body);
+    if (reply.ok())
+        QCOMPARE(reply.status, status);
 }
 
 void TestHttpsGet::plain_http_refused()
@@ -280,10 +320,19 @@ void TestHttpsGet::close_without_reply()
     QVERIFY(server_->request_count("/hangup") > before);
 }
 
+void TestHttpsGet::user_agent_sent_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("direct") << "/ua";
+    QTest::newRow("after a redirect") << "/to-ua";
+}
+
 void TestHttpsGet::user_agent_sent()
 {
+    QFETCH(QString, path);
     server_->set_body("/ua", "ok");
-    QVERIFY(get("/ua").ok());
+    server_->set_redirect("/to-ua", "/ua");
+    QVERIFY(get(path).ok());
     QCOMPARE(server_->last_request_headers().value("user-agent"), QByteArray("Lumaroo/" LUMAROO_VERSION));
 }
 

@@ -1,7 +1,6 @@
 #include "platform/https_get.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QTimer>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -18,9 +18,10 @@ namespace {
 // memory beyond the cap plus this.
 constexpr qint64 read_ahead_bytes = 64 * 1024;
 
-bool is_redirect(int status)
+// The statuses Qt follows under a redirect policy: their bodies are never handed to us.
+bool is_followed_redirect(int status)
 {
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+    return status == 301 || status == 302 || status == 303 || status == 305 || status == 307 || status == 308;
 }
 
 // Errors Qt reports for a complete HTTP answer with a 4xx/5xx status: the caller still gets the
@@ -32,7 +33,8 @@ bool is_http_status_error(QNetworkReply::NetworkError e)
            (e >= QNetworkReply::InternalServerError && e <= QNetworkReply::UnknownServerError);
 }
 
-HttpsReply::Error map_network_error(QNetworkReply::NetworkError e)
+// `status` is that of the last response, which tells a refused redirect from other failures.
+HttpsReply::Error map_network_error(QNetworkReply::NetworkError e, int status)
 {
     switch (e) {
     case QNetworkReply::ConnectionRefusedError:
@@ -50,34 +52,43 @@ HttpsReply::Error map_network_error(QNetworkReply::NetworkError e)
         return HttpsReply::Error::Timeout;
     case QNetworkReply::SslHandshakeFailedError:
         return HttpsReply::Error::Tls;
+    case QNetworkReply::TooManyRedirectsError:
+        return HttpsReply::Error::TooManyRedirects;
+    case QNetworkReply::InsecureRedirectError:
+        return HttpsReply::Error::BadRedirect;
+    case QNetworkReply::ProtocolUnknownError:
+        // What Qt says of a redirect without a Location it can parse, or to a scheme other than
+        // http and https.
+        return is_followed_redirect(status) ? HttpsReply::Error::BadRedirect : HttpsReply::Error::Other;
     default:
         return HttpsReply::Error::Other;
     }
 }
 
-struct HopResult {
-    HttpsReply reply;
-    QUrl location;  // set only for a redirect
-    bool redirect = false;
-};
-
-// One request/response on `nam`, bounded by `deadline`. Everything it creates is gone when it
-// returns.
-HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request, QDeadlineTimer deadline,
-                     qint64 max_body)
+// The whole exchange for `request`, redirects included, bounded by timeout_ms. Everything it
+// creates is gone when it returns.
+HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body)
 {
-    HopResult out;
+    HttpsReply out;
+    const qint64 read_ahead = std::min(read_ahead_bytes, max_body + 1);
+
+    // A manager per call: it belongs to the calling thread, which may be any worker, and several
+    // calls never share state.
+    QNetworkAccessManager nam;
+    // Otherwise a host remembered from an earlier Strict-Transport-Security header would turn a
+    // redirect to http into https, and the same URL would fail or not depending on history.
+    nam.setStrictTransportSecurityEnabled(false);
+
     // Deleted here and now rather than with deleteLater(): the calling thread may end right
     // after get() and never run another event loop.
     std::unique_ptr<QNetworkReply> reply(nam.get(request));
-    reply->setReadBufferSize(std::min(read_ahead_bytes, max_body + 1));
+    reply->setReadBufferSize(read_ahead);
 
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
     bool timed_out = false;
     bool too_large = false;
-    bool stopped_at_headers = false;
     QByteArray body;
 
     // Appends what has arrived; false once the body is over the cap.
@@ -97,15 +108,10 @@ HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request,
     });
     QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (is_redirect(status)) {
-            // The target is all we need from a redirect; its body is not read.
-            out.redirect = true;
-            stopped_at_headers = true;
-            out.reply.status = status;
-            const QByteArray location = reply->rawHeader("Location");
-            if (!location.isEmpty())
-                out.location = reply->url().resolved(QUrl::fromEncoded(location.trimmed()));
-            stop();
+        if (is_followed_redirect(status)) {
+            // Qt reads a redirect's body to its end and drops it before it follows. Nothing of it
+            // reaches us to be read, so a bounded read-ahead would stall it until the timeout.
+            reply->setReadBufferSize(0);
             return;
         }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -113,6 +119,22 @@ HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request,
             too_large = true;
             stop();
         }
+    });
+    QObject::connect(reply.get(), &QNetworkReply::redirected, &loop, [&] {
+        // Queued, this runs once Qt has set up the next hop and before anything of it arrives.
+        QMetaObject::invokeMethod(
+            &loop,
+            [&] {
+                // Qt counts the dropped redirect body as read-ahead of ours and, at our first read,
+                // would hand that count to the next hop as room to read further ahead. A read while
+                // the buffer is unlimited clears the count without handing it on.
+                char none;
+                reply->read(&none, 1);
+                // Qt starts each hop with a fresh reader that knows no read-ahead limit; sent now,
+                // the limit reaches it right behind its start, as it does on the first hop.
+                reply->setReadBufferSize(read_ahead);
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
         // Never take more than one byte past the cap: that byte is enough to know it is over.
@@ -127,36 +149,24 @@ HopResult fetch_once(QNetworkAccessManager &nam, const QNetworkRequest &request,
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
 
-    timer.start(int(std::max<qint64>(0, deadline.remainingTime())));
+    timer.start(std::max(0, timeout_ms));
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
-    if (!out.reply.status)
-        out.reply.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timed_out) {
-        out.redirect = false;
-        out.reply.error = HttpsReply::Error::Timeout;
-        return out;
-    }
-    if (too_large) {
-        out.reply.error = HttpsReply::Error::TooLarge;
-        return out;
-    }
-    if (stopped_at_headers) {
-        out.reply.error = HttpsReply::Error::None;
-        return out;
-    }
-    if (reply->bytesAvailable() > 0 && !take_available()) {
-        out.reply.error = HttpsReply::Error::TooLarge;
-        return out;
-    }
-    const QNetworkReply::NetworkError e = reply->error();
-    if (e == QNetworkReply::NoError || (is_http_status_error(e) && out.reply.status >= 400)) {
-        out.reply.error = HttpsReply::Error::None;
-        out.reply.body = std::move(body);
+        out.error = HttpsReply::Error::Timeout;
+    } else if (too_large || (reply->bytesAvailable() > 0 && !take_available())) {
+        out.error = HttpsReply::Error::TooLarge;
     } else {
-        out.reply.error = map_network_error(e);
+        const QNetworkReply::NetworkError e = reply->error();
+        if (e == QNetworkReply::NoError || (is_http_status_error(e) && out.status >= 400)) {
+            out.error = HttpsReply::Error::None;
+            out.body = std::move(body);
+        } else {
+            out.error = map_network_error(e, out.status);
+        }
     }
     return out;
 }
@@ -172,7 +182,6 @@ HttpsReply HttpsClient::get(const QUrl &url, int timeout_ms, qint64 max_body, in
         result.error = HttpsReply::Error::Other;
         return result;
     }
-    const QDeadlineTimer deadline(std::max(0, timeout_ms));
     max_body = std::min(max_body, std::numeric_limits<qint64>::max() - 1);  // room for the one byte past it
 
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -180,46 +189,19 @@ HttpsReply HttpsClient::get(const QUrl &url, int timeout_ms, qint64 max_body, in
     if (!extra_ca_.isEmpty())
         tls.addCaCertificates(extra_ca_);
 
-    {
-        // A manager per call: it belongs to the calling thread, which may be any worker, and several
-        // calls never share state.
-        QNetworkAccessManager nam;
-        nam.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-        nam.setStrictTransportSecurityEnabled(false);
+    // Qt carries the request with all of these to every hop it follows.
+    QNetworkRequest request(url);
+    request.setSslConfiguration(tls);
+    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Lumaroo/" LUMAROO_VERSION));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(max_redirects);
+    // The read-ahead limit that keeps the body cap cheap is honoured on HTTP/1.1.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
-        QUrl current = url;
-        for (int hops = 0;; ++hops) {
-            QNetworkRequest request(current);
-            request.setSslConfiguration(tls);
-            request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Lumaroo/" LUMAROO_VERSION));
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                 QNetworkRequest::ManualRedirectPolicy);
-            // The read-ahead limit that keeps the body cap cheap is honoured on HTTP/1.1.
-            request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-
-            HopResult hop = fetch_once(nam, request, deadline, max_body);
-            if (!hop.redirect || hop.reply.error != HttpsReply::Error::None) {
-                result = std::move(hop.reply);
-                break;
-            }
-            result.status = hop.reply.status;
-            if (!hop.location.isValid() || hop.location.scheme() != QLatin1String("https") ||
-                hop.location.host().isEmpty()) {
-                result.error = HttpsReply::Error::BadRedirect;
-                break;
-            }
-            if (hops >= max_redirects) {
-                result.error = HttpsReply::Error::TooManyRedirects;
-                break;
-            }
-            current = hop.location;
-        }
-    }
+    result = fetch(request, timeout_ms, max_body);
     // Whatever Qt's network objects left for deferred deletion goes now, in case this thread
     // never runs an event loop again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!result.ok())
-        result.body.clear();
     return result;
 }
