@@ -1,3 +1,4 @@
+#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/widgets/appearance.h"
 #include "app/widgets/glyph_cache_label.h"
@@ -10,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -186,6 +188,7 @@ void TestAlertWindows::dismiss()
     const QString name = full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
     QPointer<QWidget> alert = shown(name);
     QVERIFY(alert);
+    QSignalSpy dismissed(qobject_cast<AlertWindow *>(alert.data()), &AlertWindow::dismissed);
     if (how == QLatin1String("button"))
         QTest::mouseClick(alert->findChild<QPushButton *>(name + QStringLiteral("_close_btn")),
                           Qt::LeftButton);
@@ -195,6 +198,7 @@ void TestAlertWindows::dismiss()
         QTest::mouseClick(alert->findChild<QLabel *>(name + QStringLiteral("_place_label")), Qt::LeftButton);
     QVERIFY(visible_alerts(app_.get()).isEmpty());
     QTRY_VERIFY(alert.isNull());  // deleted, not only hidden
+    QCOMPARE(dismissed.count(), 1);
 }
 
 void TestAlertWindows::newer_alert_replaces_data()
@@ -211,9 +215,12 @@ void TestAlertWindows::newer_alert_replaces()
 {
     QFETCH(QList<bool>, alerts);
     QList<QPointer<QWidget>> windows;
+    std::vector<std::unique_ptr<QSignalSpy>> dismissed;
     for (qsizetype i = 0; i < alerts.size(); ++i) {
         raise(alerts[i], QStringLiteral("place %1").arg(i));
         windows << visible_alerts(app_.get()).value(0);
+        dismissed.push_back(std::make_unique<QSignalSpy>(qobject_cast<AlertWindow *>(windows.last().data()),
+                                                         &AlertWindow::dismissed));
         QCOMPARE(visible_alerts(app_.get()).size(), 1);
     }
     const bool last_full = alerts.last();
@@ -222,9 +229,12 @@ void TestAlertWindows::newer_alert_replaces()
     const QString prefix = last_full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
     QCOMPARE(label_text(last, prefix + QStringLiteral("_place_label")),
              QStringLiteral("震源: place %1").arg(alerts.size() - 1));
-    // The windows it replaced are gone, not piled up hidden.
-    for (qsizetype i = 0; i + 1 < windows.size(); ++i)
+    // The windows it replaced are gone, not piled up hidden, each dismissed once.
+    for (qsizetype i = 0; i + 1 < windows.size(); ++i) {
         QTRY_VERIFY(windows[i].isNull());
+        QCOMPARE(dismissed[std::size_t(i)]->count(), 1);
+    }
+    QCOMPARE(dismissed.back()->count(), 0);
 }
 
 void TestAlertWindows::escape_on_alert_keeps_main_full_screen()
@@ -286,9 +296,11 @@ void TestAlertWindows::close_with_main_window()
     raise(false);
     QPointer<QWidget> alert = shown(QStringLiteral("emergency_popup"));
     QVERIFY(alert);
+    QSignalSpy dismissed(qobject_cast<AlertWindow *>(alert.data()), &AlertWindow::dismissed);
     app_->close();
     app_.reset();
     QVERIFY(alert.isNull());
+    QCOMPARE(dismissed.count(), 1);
 }
 
 void TestAlertWindows::long_report_texts_stay_on_screen_data()

@@ -5,7 +5,9 @@
 #include "app/widgets/fonts.h"
 #include "quake/report_evaluation.h"
 
+#include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -72,6 +74,39 @@ QScreen *screen_of(QWidget *window)
 
 }  // namespace
 
+AlertWindow::AlertWindow(AlarmKind alarm, QWidget *main_window, Qt::WindowFlags flags)
+    : QWidget(main_window, flags), alarm_(alarm)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+AlertWindow::~AlertWindow()
+{
+    dismiss();
+}
+
+void AlertWindow::dismiss()
+{
+    if (dismissed_)
+        return;
+    dismissed_ = true;
+    Q_EMIT dismissed();
+}
+
+void AlertWindow::closeEvent(QCloseEvent *event)
+{
+    QWidget::closeEvent(event);
+    dismiss();
+}
+
+void AlertWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Hidden by the program, not by the window system minimising it: replaced.
+    if (!event->spontaneous())
+        dismiss();
+}
+
 QString alert_place_text(const std::optional<QString> &place)
 {
     // Early reports (ScalePrompt) give the epicentre as "" until it is known.
@@ -86,10 +121,10 @@ QString alert_max_text(const QString &max_i)
 
 EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i,
                                        QWidget *main_window)
-    : AlertWindow(main_window, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : AlertWindow(AlarmKind::Full, main_window,
+                  Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("emergency_full"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("地震情報"));
     setCursor(Qt::PointingHandCursor);
     // The same red in light and dark appearance: it is an alarm, not decoration.
@@ -154,10 +189,9 @@ void EmergencyFullAlert::mousePressEvent(QMouseEvent *event)
 
 EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i,
                                QWidget *main_window)
-    : AlertWindow(main_window, Qt::Window | Qt::WindowStaysOnTopHint)
+    : AlertWindow(AlarmKind::Popup, main_window, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("emergency_popup"));
-    setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("地震情報"));
     // A red rim around a panel in the appearance's colours: it reads as an alarm
     // even on a window manager that draws no frame.

@@ -14,12 +14,33 @@ QString alert_place_text(const std::optional<QString> &place);
 // "最大震度 5弱" for the code "50".
 QString alert_max_text(const QString &max_i);
 
-// What both kinds share: shown with present(), closed by the user.
+// Each kind of alert has an alarm of its own.
+enum class AlarmKind { Popup, Full, EarlyWarning, Tsunami };
+
+// What every alert window shares: shown with present(), and dismissed() once
+// when it closes, whether the user closed it, a newer alert replaced it or the
+// main window went.
 class AlertWindow : public QWidget {
     Q_OBJECT
 public:
-    using QWidget::QWidget;
+    AlertWindow(AlarmKind alarm, QWidget *main_window, Qt::WindowFlags flags);
+    ~AlertWindow() override;
+
+    AlarmKind alarm() const { return alarm_; }
     virtual void present() = 0;
+
+Q_SIGNALS:
+    void dismissed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void dismiss();
+
+    const AlarmKind alarm_;
+    bool dismissed_ = false;
 };
 
 // Covers the whole screen of the main window in red, for an intensity of 5弱 or

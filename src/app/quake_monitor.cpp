@@ -57,6 +57,14 @@ void QuakeMonitor::show_alert(const QuakeAlert &alert)
         alert_window_->deleteLater();
     }
     alert_window_ = window;
+    present(window);
+}
+
+void QuakeMonitor::present(AlertWindow *window)
+{
     window->present();
-    QApplication::beep();
+    if (setup_.alert_shown)
+        setup_.alert_shown(window);
+    else
+        QApplication::beep();
 }

@@ -10,8 +10,10 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
+class AlertWindow;
 class HttpsClient;
 
 // The earthquake monitor: a polling chain asks the service for its newest
@@ -27,6 +29,9 @@ public:
         std::shared_ptr<Scheduler> scheduler;
         int period_ms = 10'000;
         QWidget *main_window = nullptr;  // the alert windows' parent
+        // Told of every alert window the moment it is on screen: what an alert
+        // does beyond its window (its alarm, say) hangs here.
+        std::function<void(AlertWindow *)> alert_shown;
     };
     explicit QuakeMonitor(Setup setup);
 
@@ -35,6 +40,8 @@ public:
 
     // Shows `alert` in its kind of window, replacing the one on screen.
     void show_alert(const QuakeAlert &alert);
+    // Puts an alert window on screen; every kind of alert window goes this way.
+    void present(AlertWindow *window);
     QWidget *alert_window() const { return alert_window_; }
 
     const PollingChain &checks() const { return *checks_; }
