@@ -26,10 +26,33 @@ QImage test_image(int side)
     return image;
 }
 
+// The same picture with alpha that falls from opaque at the top to nearly clear
+// at the bottom, as covers with soft transparent edges have.
+QImage test_image_alpha(int side)
+{
+    QImage image = test_image(side).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < side; ++y) {
+        QRgb *p = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < side; ++x)
+            p[x] = (p[x] & 0x00ffffffu) | QRgb(255 - y * 254 / side) << 24;
+    }
+    return image;
+}
+
 // What each poll with a new thumbnail costs: the 1 x 1 average and the 220 x 220 art.
 void average_and_art(benchmark::State &state)
 {
     const QImage image = test_image(int(state.range(0)));
+    for (auto _ : state) {
+        std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(220, 220)});
+        benchmark::DoNotOptimize(out);
+    }
+}
+
+// The same for a cover with alpha, whose passes keep fractions.
+void average_and_art_alpha(benchmark::State &state)
+{
+    const QImage image = test_image_alpha(int(state.range(0)));
     for (auto _ : state) {
         std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(220, 220)});
         benchmark::DoNotOptimize(out);
@@ -49,6 +72,7 @@ void make_artwork_step(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(average_and_art)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(average_and_art_alpha)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(make_artwork_step)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -6,8 +6,10 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace {
 
@@ -56,6 +58,115 @@ QString reference_average(const QImage &image)
         rgb[c] = round_clamp(column);
     }
     return QColor(rgb[0], rgb[1], rgb[2]).name();
+}
+
+// The resampler written out plainly, in doubles, for any output size. Each axis
+// gets a full table of weights: output pixel i of `out`, centred on source
+// coordinate (i + 0.5) * in / out, takes from source pixel j (centred on j + 0.5)
+// the weight L(distance / stretch), where stretch is in / out when shrinking and
+// 1 otherwise; each row of the table is then scaled to sum to 1.
+std::vector<std::vector<double>> axis_weights(int in, int out)
+{
+    const double scale = double(in) / out;
+    const double stretch = std::max(scale, 1.0);
+    std::vector<std::vector<double>> table(out, std::vector<double>(in));
+    for (int i = 0; i < out; ++i) {
+        const double centre = (i + 0.5) * scale;
+        double total = 0;
+        for (int j = 0; j < in; ++j)
+            total += table[i][j] = lanczos((j + 0.5 - centre) / stretch);
+        for (double &w : table[i])
+            w /= total;
+    }
+    return table;
+}
+
+// Rows first, then columns. Without alpha, what a pass hands on is rounded and
+// clamped to 0..255, and so is the result. With alpha, colours are weighted by
+// alpha / 255, the passes hand on unrounded values clamped to 0..255, and the
+// result's colour is its weighted colour divided by its unrounded alpha, then
+// rounded; a result with no alpha at all is transparent black. An image with
+// alpha whose pixels are all opaque counts as one without.
+QImage reference_resample(const QImage &image, QSize size)
+{
+    using Pixel = std::array<double, 4>;  // red, green, blue, alpha
+    const int in_w = image.width(), in_h = image.height();
+    bool alpha = false;
+    for (int y = 0; y < in_h; ++y)
+        for (int x = 0; x < in_w; ++x)
+            alpha = alpha || qAlpha(image.pixel(x, y)) < 255;
+    const int out_w = size.width(), out_h = size.height();
+    std::vector<Pixel> source(std::size_t(in_w) * in_h);
+    for (int y = 0; y < in_h; ++y)
+        for (int x = 0; x < in_w; ++x) {
+            const QRgb p = image.pixel(x, y);
+            const double a = alpha ? qAlpha(p) : 255.0;
+            source[std::size_t(y) * in_w + x] = {qRed(p) * a / 255, qGreen(p) * a / 255, qBlue(p) * a / 255,
+                                                 a};
+        }
+    const auto handed_on = [alpha](double v) { return alpha ? std::clamp(v, 0.0, 255.0) : round_clamp(v); };
+
+    const std::vector<std::vector<double>> across = axis_weights(in_w, out_w);
+    std::vector<Pixel> rows(std::size_t(out_w) * in_h);
+    for (int y = 0; y < in_h; ++y)
+        for (int i = 0; i < out_w; ++i)
+            for (int c = 0; c < 4; ++c) {
+                double sum = 0;
+                for (int x = 0; x < in_w; ++x)
+                    sum += across[i][x] * source[std::size_t(y) * in_w + x][c];
+                rows[std::size_t(y) * out_w + i][c] = handed_on(sum);
+            }
+
+    const std::vector<std::vector<double>> down = axis_weights(in_h, out_h);
+    QImage result(size, image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int j = 0; j < out_h; ++j)
+        for (int i = 0; i < out_w; ++i) {
+            Pixel p{};
+            for (int c = 0; c < 4; ++c) {
+                double sum = 0;
+                for (int y = 0; y < in_h; ++y)
+                    sum += down[j][y] * rows[std::size_t(y) * out_w + i][c];
+                p[c] = std::clamp(sum, 0.0, 255.0);
+            }
+            if (!alpha) {
+                result.setPixel(i, j, qRgb(round_clamp(p[0]), round_clamp(p[1]), round_clamp(p[2])));
+                continue;
+            }
+            const auto colour = [&p](int c) { return p[3] > 0 ? round_clamp(p[c] * 255 / p[3]) : 0; };
+            result.setPixel(i, j, qRgba(colour(0), colour(1), colour(2), round_clamp(p[3])));
+        }
+    return result;
+}
+
+// Noise over gradients: red grows left to right, green top to bottom, blue is
+// noise alone. With alpha, about one pixel in eight is fully transparent, one in
+// eight opaque, and the rest take alpha from a diagonal gradient with noise.
+// mt19937's output is fixed by the C++ standard, so every platform sees the same
+// picture for a seed.
+QImage detailed(QSize size, QImage::Format format, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const auto noise = [&random](int spread) { return int(random() % unsigned(2 * spread + 1)) - spread; };
+    const int w = size.width(), h = size.height();
+    QImage image(size, format);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int r = std::clamp(x * 255 / std::max(w - 1, 1) + noise(60), 0, 255);
+            const int g = std::clamp(y * 255 / std::max(h - 1, 1) + noise(60), 0, 255);
+            const int b = int(random() % 256);
+            const unsigned pick = random() % 8;
+            const int a = pick == 0 ? 0
+                          : pick == 1
+                              ? 255
+                              : std::clamp((x + y) * 255 / std::max(w + h - 2, 1) + noise(40), 1, 254);
+            image.setPixel(x, y, qRgba(r, g, b, a));
+        }
+    return image;
+}
+
+QString rgba_text(QRgb p)
+{
+    return QStringLiteral("(%1, %2, %3, alpha %4)").arg(qRed(p)).arg(qGreen(p)).arg(qBlue(p)).arg(qAlpha(p));
 }
 
 QImage uniform(QSize size, QColor colour, QImage::Format format = QImage::Format_RGB888)
@@ -110,6 +221,14 @@ private Q_SLOTS:
     void average_is_the_weighted_mean();
     void alpha_weights_colour_data();
     void alpha_weights_colour();
+    void uniform_alpha_keeps_colour_data();
+    void uniform_alpha_keeps_colour();
+    void clear_image_gives_transparent_black_data();
+    void clear_image_gives_transparent_black();
+    void matches_the_reference_data();
+    void matches_the_reference();
+    void opaque_alpha_image_is_resampled_as_rgb_data();
+    void opaque_alpha_image_is_resampled_as_rgb();
     void any_format_data();
     void any_format();
     void art_keeps_no_aspect_ratio();
@@ -186,6 +305,138 @@ void TestLanczos::alpha_weights_colour()
     // The art keeps its alpha; the opaque side has the opaque colour.
     QCOMPARE(artwork->art.pixelColor(219, 110), QColor(18, 52, 86));
     QCOMPARE(artwork->art.pixelColor(0, 110).alpha(), 0);
+}
+
+void TestLanczos::uniform_alpha_keeps_colour_data()
+{
+    QTest::addColumn<QColor>("colour");
+    const auto add = [](QColor colour, int alpha) {
+        colour.setAlpha(alpha);
+        QTest::addRow("%s at alpha %d", qPrintable(colour.name()), alpha) << colour;
+    };
+    for (int alpha = 1; alpha <= 255; ++alpha)
+        add(QColor(18, 52, 86), alpha);
+    // Dark colours at low alpha are the hardest: (1, 2, 3) at alpha 1 is less
+    // than 1/255 of a step once premultiplied.
+    for (QColor colour : {QColor(1, 2, 3), QColor(255, 255, 255), QColor(254, 127, 1)})
+        for (int alpha : {1, 2, 10, 128, 254, 255})
+            add(colour, alpha);
+}
+
+void TestLanczos::uniform_alpha_keeps_colour()
+{
+    QFETCH(QColor, colour);
+    const QRgb expected = colour.rgba();
+    // The cover's own size, the art's size, shrinking on both axes, and
+    // shrinking on one while stretching the other.
+    for (QSize source : {QSize(1, 1), QSize(7, 5), QSize(220, 220), QSize(301, 257), QSize(1000, 3)}) {
+        const std::vector<QImage> out =
+            resample_lanczos3(uniform(source, colour, QImage::Format_ARGB32), {QSize(1, 1), QSize(220, 220)});
+        for (const QImage &result : out) {
+            QCOMPARE(result.format(), QImage::Format_ARGB32);
+            for (int y = 0; y < result.height(); ++y) {
+                const QRgb *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));
+                for (int x = 0; x < result.width(); ++x)
+                    if (line[x] != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1x%2 to %3x%4: (%5, %6) is %7")
+                                             .arg(source.width())
+                                             .arg(source.height())
+                                             .arg(result.width())
+                                             .arg(result.height())
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(rgba_text(line[x]))));
+            }
+        }
+    }
+}
+
+void TestLanczos::clear_image_gives_transparent_black_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1x1") << QSize(1, 1);
+    QTest::newRow("9x9") << QSize(9, 9);
+    QTest::newRow("the art's own size") << QSize(220, 220);
+    QTest::newRow("301x257") << QSize(301, 257);
+}
+
+void TestLanczos::clear_image_gives_transparent_black()
+{
+    QFETCH(QSize, size);
+    const std::vector<QImage> out = resample_lanczos3(
+        uniform(size, QColor(255, 0, 0, 0), QImage::Format_ARGB32), {QSize(1, 1), QSize(220, 220)});
+    for (const QImage &result : out) {
+        QImage clear(result.size(), QImage::Format_ARGB32);
+        clear.fill(Qt::transparent);
+        QCOMPARE(result, clear);
+    }
+}
+
+void TestLanczos::matches_the_reference_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QSize>("size");
+    unsigned seed = 1;
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+        const char *kind = format == QImage::Format_RGB32 ? "RGB" : "RGBA";
+        for (QSize source : {QSize(1, 1), QSize(3, 7), QSize(221, 219), QSize(1000, 3)})
+            for (QSize size : {QSize(1, 1), QSize(220, 220)})
+                QTest::addRow("%s %dx%d to %dx%d", kind, source.width(), source.height(), size.width(),
+                              size.height())
+                    << detailed(source, format, seed++) << size;
+        // Odd output widths leave pixels over after the groups of four.
+        QTest::addRow("%s 221x219 stretched to 331x445", kind)
+            << detailed(QSize(221, 219), format, seed++) << QSize(331, 445);
+        QTest::addRow("%s 221x219 at its own size", kind)
+            << detailed(QSize(221, 219), format, seed++) << QSize(221, 219);
+    }
+}
+
+void TestLanczos::matches_the_reference()
+{
+    QFETCH(QImage, image);
+    QFETCH(QSize, size);
+    const QImage got = resample_lanczos3(image, size);
+    const QImage want = reference_resample(image, size);
+    QCOMPARE(got.format(), want.format());
+    QCOMPARE(got.size(), size);
+    // Up to 1 either way per channel: the resampler sums in float with float
+    // weights, the reference in double, and a value near .5 may round either
+    // way. Colour is compared only where the reference keeps some alpha; a
+    // transparent pixel's colour is not seen.
+    const auto near = [](int a, int b) { return std::abs(a - b) <= 1; };
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) {
+            const QRgb g = got.pixel(x, y), w = want.pixel(x, y);
+            const bool same = near(qAlpha(g), qAlpha(w)) &&
+                              (qAlpha(w) == 0 || (near(qRed(g), qRed(w)) && near(qGreen(g), qGreen(w)) &&
+                                                  near(qBlue(g), qBlue(w))));
+            if (!same)
+                QFAIL(qPrintable(QStringLiteral("(%1, %2) is %3, the reference %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(rgba_text(g), rgba_text(w))));
+        }
+}
+
+void TestLanczos::opaque_alpha_image_is_resampled_as_rgb_data()
+{
+    QTest::addColumn<QImage>("image");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("221x219 to 220x220")
+        << detailed(QSize(221, 219), QImage::Format_RGB32, 101) << QSize(220, 220);
+    QTest::newRow("1000x3 to 1x1") << detailed(QSize(1000, 3), QImage::Format_RGB32, 102) << QSize(1, 1);
+    QTest::newRow("3x7 to 220x220") << detailed(QSize(3, 7), QImage::Format_RGB32, 103) << QSize(220, 220);
+}
+
+void TestLanczos::opaque_alpha_image_is_resampled_as_rgb()
+{
+    QFETCH(QImage, image);
+    QFETCH(QSize, size);
+    // The same pixels, to the bit, as the picture without an alpha channel.
+    const QImage got = resample_lanczos3(image.convertToFormat(QImage::Format_ARGB32), size);
+    QCOMPARE(got.format(), QImage::Format_ARGB32);
+    QCOMPARE(got.convertToFormat(QImage::Format_RGB32), resample_lanczos3(image, size));
 }
 
 void TestLanczos::any_format_data()

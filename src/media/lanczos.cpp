@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
 #define LUMAROO_LANCZOS_SSE2 1
@@ -180,6 +181,37 @@ inline void to_bytes(Vec4 a, uchar *p)
     std::memcpy(p, &bits, 4);
 }
 
+inline Vec4 clamp255(Vec4 a)
+{
+    return {_mm_min_ps(_mm_max_ps(a.v, _mm_setzero_ps()), _mm_set1_ps(255.0f))};
+}
+
+// All bits set in the alpha slot, none in the colours'.
+inline __m128 alpha_lane()
+{
+    return _mm_castsi128_ps(
+        _mm_setr_epi32(k_a == 0 ? -1 : 0, k_a == 1 ? -1 : 0, k_a == 2 ? -1 : 0, k_a == 3 ? -1 : 0));
+}
+
+// Weights each colour by its alpha: (c * a / 255, a).
+inline Vec4 premultiply(Vec4 px)
+{
+    const __m128 alpha = _mm_shuffle_ps(px.v, px.v, _MM_SHUFFLE(k_a, k_a, k_a, k_a));
+    const __m128 scaled = _mm_mul_ps(px.v, _mm_mul_ps(alpha, _mm_set1_ps(1.0f / 255.0f)));
+    return {_mm_or_ps(_mm_andnot_ps(alpha_lane(), scaled), _mm_and_ps(alpha_lane(), px.v))};
+}
+
+// Divides the colours back out of the alpha: (c * 255 / a, a), and no colour
+// where a is 0.
+inline Vec4 unpremultiply(Vec4 px)
+{
+    const __m128 alpha = _mm_shuffle_ps(px.v, px.v, _MM_SHUFFLE(k_a, k_a, k_a, k_a));
+    const __m128 colour = _mm_div_ps(_mm_mul_ps(px.v, _mm_set1_ps(255.0f)), alpha);
+    // 0 / 0 is NaN; the mask turns it into 0.
+    const __m128 seen = _mm_cmpgt_ps(alpha, _mm_setzero_ps());
+    return {_mm_or_ps(_mm_andnot_ps(alpha_lane(), _mm_and_ps(seen, colour)), _mm_and_ps(alpha_lane(), px.v))};
+}
+
 // Four QRgb at once: 16 bytes to sixteen floats.
 inline void row_from_bytes16(const uchar *p, float *out)
 {
@@ -252,17 +284,61 @@ inline void row_from_bytes16(const uchar *p, float *out)
         out[k] = float(p[k]);
 }
 
-#endif
+inline Vec4 clamp255(Vec4 a)
+{
+    for (float &v : a.v)
+        v = std::clamp(v, 0.0f, 255.0f);
+    return a;
+}
 
-// Weights each colour by its alpha: (c * a / 255, a).
 inline Vec4 premultiply(Vec4 px)
 {
-    float lanes[4];
-    store4(lanes, px);
-    const float f = lanes[k_a] * (1.0f / 255.0f);
-    float factors[4] = {f, f, f, f};
-    factors[k_a] = 1.0f;
-    return mul(px, load4(factors));
+    const float f = px.v[k_a] * (1.0f / 255.0f);
+    for (int c : {k_r, k_g, k_b})
+        px.v[c] *= f;
+    return px;
+}
+
+inline Vec4 unpremultiply(Vec4 px)
+{
+    const float a = px.v[k_a];
+    for (int c : {k_r, k_g, k_b})
+        px.v[c] = a > 0.0f ? px.v[c] * 255.0f / a : 0.0f;
+    return px;
+}
+
+#endif
+
+// What one pass hands the next, four values a pixel. Without alpha, whole values
+// in bytes. With alpha, the premultiplied colours keep their fractions in
+// floats: at alpha 10 a channel has only 11 whole premultiplied values, too few
+// to divide back out to the colour that went in.
+inline void hand_on(Vec4 a, uchar *p)
+{
+    to_bytes(a, p);
+}
+inline void hand_on(Vec4 a, float *p)
+{
+    store4(p, clamp255(a));
+}
+inline Vec4 take(const uchar *p)
+{
+    return from_bytes(p);
+}
+inline Vec4 take(const float *p)
+{
+    return load4(p);
+}
+inline void take4(const uchar *p, Vec4 &a, Vec4 &b, Vec4 &c, Vec4 &d)
+{
+    from_bytes16(p, a, b, c, d);
+}
+inline void take4(const float *p, Vec4 &a, Vec4 &b, Vec4 &c, Vec4 &d)
+{
+    a = load4(p);
+    b = load4(p + 4);
+    c = load4(p + 8);
+    d = load4(p + 12);
 }
 
 // One source row as four floats per pixel; colours weighted by alpha when the
@@ -303,8 +379,9 @@ void load_row(const QImage &image, int y, bool alpha, float *out)
 // The same pass for two rows at once, two taps at a time: eight floats hold two
 // neighbouring pixels, and their weights, spread over the four channels of
 // each, are read once for both rows.
+template <typename Between>
 __attribute__((target("avx"))) void horizontal_avx(const Axis &axis, const float *row0, const float *row1,
-                                                   uchar *dst0, uchar *dst1)
+                                                   Between *dst0, Between *dst1)
 {
     for (int x = 0; x < axis.out; ++x) {
         const float *w = axis.spread.data() + std::size_t(x) * axis.stride * 4;
@@ -337,16 +414,16 @@ __attribute__((target("avx"))) void horizontal_avx(const Axis &axis, const float
             sa = _mm_add_ps(sa, _mm_mul_ps(_mm_loadu_ps(p + k), w0));
             sb = _mm_add_ps(sb, _mm_mul_ps(_mm_loadu_ps(q + k), w0));
         }
-        to_bytes({sa}, dst0 + 4 * x);
-        to_bytes({sb}, dst1 + 4 * x);
+        hand_on({sa}, dst0 + 4 * x);
+        hand_on({sb}, dst1 + 4 * x);
     }
 }
 
 #endif
 
 // One row of the horizontal pass: `row` holds the source's floats, `dst` gets
-// one QRgb per output pixel.
-void horizontal(const Axis &axis, const float *row, uchar *dst)
+// four values per output pixel.
+template <typename Between> void horizontal(const Axis &axis, const float *row, Between *dst)
 {
     for (int x = 0; x < axis.out; ++x, dst += 4) {
         const float *w = axis.weights.data() + std::size_t(x) * axis.stride;
@@ -363,12 +440,13 @@ void horizontal(const Axis &axis, const float *row, uchar *dst)
         }
         for (; k < n; ++k)
             a0 = madd(a0, load4(src + 4 * k), splat(w[k]));
-        to_bytes(add(add(a0, a1), add(a2, a3)), dst);
+        hand_on(add(add(a0, a1), add(a2, a3)), dst);
     }
 }
 
 // Two rows of the horizontal pass; row1 may be row0 again, with dst1 == dst0.
-void horizontal2(const Axis &axis, const float *row0, const float *row1, uchar *dst0, uchar *dst1)
+template <typename Between>
+void horizontal2(const Axis &axis, const float *row0, const float *row1, Between *dst0, Between *dst1)
 {
 #ifdef LUMAROO_LANCZOS_AVX
     if (!axis.spread.empty()) {
@@ -382,90 +460,95 @@ void horizontal2(const Axis &axis, const float *row0, const float *row1, uchar *
 }
 
 // One output row of the vertical pass over the horizontally resampled rows.
-void vertical(const Axis &axis, int y, const std::vector<uchar> &rows, int width, uchar *dst)
+template <typename Between>
+void vertical(const Axis &axis, int y, const std::vector<Between> &rows, int width, Between *dst)
 {
-    const std::size_t row_bytes = std::size_t(width) * 4;
+    const std::size_t row_values = std::size_t(width) * 4;
     const float *w = axis.weights.data() + std::size_t(y) * axis.stride;
     const int n = axis.count[y];
-    const uchar *top = rows.data() + std::size_t(axis.first[y]) * row_bytes;
+    const Between *top = rows.data() + std::size_t(axis.first[y]) * row_values;
     // Four pixels side by side down all the taps: their sums stay in registers.
     int x = 0;
     for (; x + 4 <= width; x += 4) {
         Vec4 a0 = zero4(), a1 = zero4(), a2 = zero4(), a3 = zero4();
-        const uchar *src = top + 4 * std::size_t(x);
-        for (int k = 0; k < n; ++k, src += row_bytes) {
+        const Between *src = top + 4 * std::size_t(x);
+        for (int k = 0; k < n; ++k, src += row_values) {
             Vec4 p0, p1, p2, p3;
-            from_bytes16(src, p0, p1, p2, p3);
+            take4(src, p0, p1, p2, p3);
             const Vec4 weight = splat(w[k]);
             a0 = madd(a0, p0, weight);
             a1 = madd(a1, p1, weight);
             a2 = madd(a2, p2, weight);
             a3 = madd(a3, p3, weight);
         }
-        to_bytes(a0, dst + 4 * x);
-        to_bytes(a1, dst + 4 * x + 4);
-        to_bytes(a2, dst + 4 * x + 8);
-        to_bytes(a3, dst + 4 * x + 12);
+        hand_on(a0, dst + 4 * x);
+        hand_on(a1, dst + 4 * x + 4);
+        hand_on(a2, dst + 4 * x + 8);
+        hand_on(a3, dst + 4 * x + 12);
     }
     for (; x < width; ++x) {
         Vec4 a0 = zero4(), a1 = zero4();
-        const uchar *src = top + 4 * std::size_t(x);
+        const Between *src = top + 4 * std::size_t(x);
         int k = 0;
-        for (; k + 2 <= n; k += 2, src += 2 * row_bytes) {
-            a0 = madd(a0, from_bytes(src), splat(w[k]));
-            a1 = madd(a1, from_bytes(src + row_bytes), splat(w[k + 1]));
+        for (; k + 2 <= n; k += 2, src += 2 * row_values) {
+            a0 = madd(a0, take(src), splat(w[k]));
+            a1 = madd(a1, take(src + row_values), splat(w[k + 1]));
         }
         if (k < n)
-            a0 = madd(a0, from_bytes(src), splat(w[k]));
-        to_bytes(add(a0, a1), dst + 4 * x);
+            a0 = madd(a0, take(src), splat(w[k]));
+        hand_on(add(a0, a1), dst + 4 * x);
     }
 }
 
-// Takes the colour back out of the alpha; a fully transparent pixel has none.
-void unpremultiply(uchar *p, int width)
+// The last step for images with alpha: the colour comes back out of the alpha
+// before either is rounded, so no precision is lost to whole premultiplied
+// values. `src` is clamped to 0..255 already; a pixel left with no alpha at all
+// becomes transparent black.
+void unpremultiply_row(const float *src, uchar *dst, int width)
 {
-    for (int x = 0; x < width; ++x, p += 4) {
-        const int a = p[k_a];
-        if (a == 255)
-            continue;
-        for (int c : {k_r, k_g, k_b})
-            p[c] = a == 0 ? 0 : uchar(std::min(255, (p[c] * 255 * 2 + a) / (2 * a)));
-    }
+    for (int x = 0; x < width; ++x)
+        to_bytes(unpremultiply(load4(src + 4 * x)), dst + 4 * x);
 }
 
-struct Target {
+template <bool alpha> struct Target {
+    using Between = std::conditional_t<alpha, float, uchar>;
     Axis across;
     Axis down;
-    std::vector<uchar> rows;  // after the horizontal pass: out width x source height
+    std::vector<Between> rows;  // after the horizontal pass: out width x source height, four values a pixel
 };
 
-}  // namespace
-
-QImage resample_lanczos3(const QImage &image, QSize size)
+// Whether every pixel of a Format_ARGB32 image is opaque. Covers saved with an
+// alpha channel they never use are common.
+bool all_opaque(const QImage &image)
 {
-    std::vector<QImage> out = resample_lanczos3(image, std::vector<QSize>{size});
-    return out.front();
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *p = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb all = ~QRgb(0);
+        int x = 0;
+        // Runs of a fixed length become vector ANDs even at -O2: four times faster.
+        for (; x + 16 <= w; x += 16)
+            for (int k = 0; k < 16; ++k)
+                all &= p[x + k];
+        for (; x < w; ++x)
+            all &= p[x];
+        if (qAlpha(all) != 255)
+            return false;
+    }
+    return true;
 }
 
-std::vector<QImage> resample_lanczos3(const QImage &image, const std::vector<QSize> &sizes)
+// `src` is Format_ARGB32 with alpha, else Format_RGB32, Format_RGB888 or an
+// opaque Format_ARGB32; the results are in `format`.
+template <bool alpha>
+std::vector<QImage> resample(const QImage &src, const std::vector<QSize> &sizes, QImage::Format format)
 {
+    using Between = typename Target<alpha>::Between;
     std::vector<QImage> results(sizes.size());
-    if (image.isNull() || sizes.empty())
-        return results;
-
-    // Work on 8-bit RGB or RGBA whatever came in: grey-scale and palette images
-    // have no colour channels of their own to average.
-    const bool alpha = image.hasAlphaChannel();
-    QImage src = image;
-    const QImage::Format f = src.format();
-    if (alpha ? f != QImage::Format_ARGB32 : f != QImage::Format_RGB32 && f != QImage::Format_RGB888)
-        src = src.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (src.isNull())
-        return results;
     const int in_w = src.width();
     const int in_h = src.height();
 
-    std::vector<Target> targets(sizes.size());
+    std::vector<Target<alpha>> targets(sizes.size());
     for (std::size_t t = 0; t < sizes.size(); ++t) {
         if (sizes[t].isEmpty())
             continue;
@@ -481,18 +564,17 @@ std::vector<QImage> resample_lanczos3(const QImage &image, const std::vector<QSi
         load_row(src, y, alpha, row0.data());
         if (pair)
             load_row(src, y + 1, alpha, row1.data());
-        for (std::size_t t = 0; t < sizes.size(); ++t) {
-            Target &target = targets[t];
+        for (Target<alpha> &target : targets) {
             if (target.rows.empty())
                 continue;
-            const std::size_t row_bytes = std::size_t(target.across.out) * 4;
-            uchar *dst0 = target.rows.data() + row_bytes * y;
-            uchar *dst1 = pair ? dst0 + row_bytes : dst0;
+            const std::size_t row_values = std::size_t(target.across.out) * 4;
+            Between *dst0 = target.rows.data() + row_values * y;
+            Between *dst1 = pair ? dst0 + row_values : dst0;
             if (target.across.identity()) {
                 for (int x = 0; x < in_w; ++x) {
-                    to_bytes(load4(row0.data() + 4 * x), dst0 + 4 * x);
+                    hand_on(load4(row0.data() + 4 * x), dst0 + 4 * x);
                     if (pair)
-                        to_bytes(load4(row1.data() + 4 * x), dst1 + 4 * x);
+                        hand_on(load4(row1.data() + 4 * x), dst1 + 4 * x);
                 }
             } else {
                 horizontal2(target.across, row0.data(), pair ? row1.data() : row0.data(), dst0, dst1);
@@ -501,27 +583,63 @@ std::vector<QImage> resample_lanczos3(const QImage &image, const std::vector<QSi
     }
 
     for (std::size_t t = 0; t < sizes.size(); ++t) {
-        Target &target = targets[t];
+        Target<alpha> &target = targets[t];
         if (target.rows.empty())
             continue;
         const int out_w = sizes[t].width();
         const int out_h = sizes[t].height();
-        QImage out(out_w, out_h, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        QImage out(out_w, out_h, format);
         if (out.isNull())
             continue;
+        std::vector<float> sums(alpha ? std::size_t(out_w) * 4 : 0);
         for (int y = 0; y < out_h; ++y) {
             uchar *dst = out.scanLine(y);
-            if (target.down.identity())
-                std::memcpy(dst, target.rows.data() + std::size_t(out_w) * 4 * y, std::size_t(out_w) * 4);
-            else
-                vertical(target.down, y, target.rows, out_w, dst);
-            if (alpha)
-                unpremultiply(dst, out_w);
-            else
+            const Between *row = target.rows.data() + std::size_t(out_w) * 4 * y;
+            if constexpr (alpha) {
+                if (!target.down.identity()) {
+                    vertical(target.down, y, target.rows, out_w, sums.data());
+                    row = sums.data();
+                }
+                unpremultiply_row(row, dst, out_w);
+            } else {
+                if (target.down.identity())
+                    std::memcpy(dst, row, std::size_t(out_w) * 4);
+                else
+                    vertical(target.down, y, target.rows, out_w, dst);
                 for (int x = 0; x < out_w; ++x)
                     dst[4 * x + k_a] = 255;
+            }
         }
         results[t] = std::move(out);
     }
     return results;
+}
+
+}  // namespace
+
+QImage resample_lanczos3(const QImage &image, QSize size)
+{
+    std::vector<QImage> out = resample_lanczos3(image, std::vector<QSize>{size});
+    return out.front();
+}
+
+std::vector<QImage> resample_lanczos3(const QImage &image, const std::vector<QSize> &sizes)
+{
+    if (image.isNull() || sizes.empty())
+        return std::vector<QImage>(sizes.size());
+
+    // Work on 8-bit RGB or RGBA whatever came in: grey-scale and palette images
+    // have no colour channels of their own to average.
+    const bool alpha = image.hasAlphaChannel();
+    QImage src = image;
+    const QImage::Format f = src.format();
+    if (alpha ? f != QImage::Format_ARGB32 : f != QImage::Format_RGB32 && f != QImage::Format_RGB888)
+        src = src.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (src.isNull())
+        return std::vector<QImage>(sizes.size());
+    const QImage::Format format = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    // An opaque picture gives the same whether or not its format has alpha.
+    if (alpha && !all_opaque(src))
+        return resample<true>(src, sizes, format);
+    return resample<false>(src, sizes, format);
 }
