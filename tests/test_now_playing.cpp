@@ -170,6 +170,9 @@ void TestNowPlaying::refresh_data()
         << QList<Step>{with_image("One", red), {}, title_only("Two")} << "Two" << no_art << "#333333";
     QTest::newRow("alpha: colour of the opaque half")
         << QList<Step>{with_image("Song", half)} << "Song" << QColor(18, 52, 86) << "#123456";
+    QTest::newRow("uniform 18,52,86 at alpha 10")
+        << QList<Step>{with_image("Song", uniform(QSize(40, 30), QColor(18, 52, 86, 10), QImage::Format_ARGB32))}
+        << "Song" << QColor(18, 52, 86, 10) << "#123456";
     QTest::newRow("grey-scale image")
         << QList<Step>{with_image("Song",
                                   uniform(QSize(9, 9), QColor(90, 90, 90), QImage::Format_Grayscale8))}
@@ -217,8 +220,16 @@ void TestNowPlaying::refresh()
         const QImage shown = p.art->pixmap().toImage();
         QCOMPARE(shown.size(), QSize(220, 220));
         // The right-hand edge: the opaque side of the half-transparent picture.
-        QCOMPARE(shown.pixelColor(219, 110), art);
-        QCOMPARE(shown.pixelColor(219, 0), art);
+        // A pixmap stores colour premultiplied by alpha, in 8 bits: a faint
+        // pixel comes back only to within 255 / alpha.
+        const int slack = art.alpha() == 255 ? 0 : 255 / art.alpha() + 1;
+        for (const QPoint at : {QPoint(219, 110), QPoint(219, 0)}) {
+            const QColor got = shown.pixelColor(at);
+            QCOMPARE(got.alpha(), art.alpha());
+            QVERIFY2(qAbs(got.red() - art.red()) <= slack && qAbs(got.green() - art.green()) <= slack &&
+                         qAbs(got.blue() - art.blue()) <= slack,
+                     qPrintable(got.name(QColor::HexArgb)));
+        }
     } else {
         QCOMPARE(p.art->text(), QStringLiteral("♫"));
         QVERIFY(p.art->pixmap().isNull());
