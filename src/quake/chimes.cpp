@@ -13,7 +13,7 @@ namespace {
 // A short descending two-note "ding-dong" for the pop-up.
 constexpr std::array k_popup = {
     ChimeTone{1318.5, 0, 650, true},    // E6
-    ChimeTone{1046.5, 220, 700, true},  // C6
+    ChimeTone{1108.7, 220, 700, true},  // C#6
 };
 // A rising G-B-D arpeggio struck twice a pass for the full-screen alert.
 constexpr std::array k_full = {
