@@ -13,8 +13,9 @@ namespace {
 const QString k_service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString k_path = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString k_interface = QStringLiteral("org.freedesktop.ScreenSaver");
-// A service that has not answered by then never will.
-constexpr int k_reply_timeout_ms = 5'000;
+// A service that has not answered by then never will. Short, since the object
+// waits this long for an outstanding Inhibit when it goes.
+constexpr int k_reply_timeout_ms = 1'000;
 
 QDBusMessage method(const QString &member, const QVariantList &args = {})
 {
@@ -31,7 +32,21 @@ QDBusMessage method(const QString &member, const QVariantList &args = {})
 class FreedesktopScreenPower final : public ScreenPower {
 public:
     explicit FreedesktopScreenPower(const QDBusConnection &bus) : bus_(bus) {}
-    ~FreedesktopScreenPower() override { keep_awake(false); }
+
+    ~FreedesktopScreenPower() override
+    {
+        wanted_ = false;
+        // An Inhibit still unanswered: its cookie is needed to hand it back.
+        if (asking_ && pending_) {
+            qDeleteAll(context_.children());
+            pending_->waitForFinished();
+            const QDBusPendingReply<uint> reply = *pending_;
+            if (!reply.isError())
+                cookie_ = reply.value();
+        }
+        if (cookie_)
+            release();
+    }
 
     void wake() override { bus_.send(method(QStringLiteral("SimulateUserActivity"))); }
 
@@ -48,15 +63,16 @@ private:
     void ask()
     {
         asking_ = true;
-        const QDBusPendingCall call = bus_.asyncCall(
+        pending_ = bus_.asyncCall(
             method(QStringLiteral("Inhibit"),
                    {QStringLiteral("Lumaroo"), QStringLiteral("Information display in full screen")}),
             k_reply_timeout_ms);
-        auto *watcher = new QDBusPendingCallWatcher(call, &context_);
+        auto *watcher = new QDBusPendingCallWatcher(*pending_, &context_);
         QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &context_,
                          [this](QDBusPendingCallWatcher *w) {
                              w->deleteLater();
                              asking_ = false;
+                             pending_.reset();
                              const QDBusPendingReply<uint> reply = *w;
                              if (reply.isError())
                                  return;
@@ -74,7 +90,8 @@ private:
     }
 
     QDBusConnection bus_;
-    QObject context_;  // replies arriving after this object went are dropped with it
+    QObject context_;                          // replies arriving after this object went are dropped with it
+    std::optional<QDBusPendingCall> pending_;  // the Inhibit being answered
     std::optional<uint> cookie_;
     bool asking_ = false;
     bool wanted_ = false;
