@@ -23,6 +23,9 @@ flags=(-std=c++20 -Wall -Wextra -Wpedantic -Werror
 
 echo "== $cxx: media keys (SendInput) and the thumbnail size rule"
 "$cxx" "${flags[@]}" -c src/platform/windows/media_keys_windows.cpp -o "$out/media_keys_windows.o"
+
+echo "== $cxx: screen power (SetThreadExecutionState, SendInput), compiled only"
+"$cxx" "${flags[@]}" -c src/platform/windows/screen_power_windows.cpp -o "$out/screen_power_windows.o"
 "$cxx" "${flags[@]}" -c tests/windows/test_media_keys_windows.cpp -o "$out/test_media_keys_windows.o"
 
 echo "== $windres: the executable's icon resource"

@@ -4,6 +4,8 @@
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
+    qt6-multimedia-dev          # the alarm chimes (QSoundEffect)
+    libxcb1-dev libxcb-dpms0-dev  # waking an X11 screen: screen saver reset, DPMS on
     qt6-image-formats-plugins   # WebP, TIFF and other album-art formats
     ca-certificates             # trust store for the news and earthquake services
     fonts-noto-cjk              # Japanese
@@ -13,7 +15,9 @@ BUILD_PACKAGES=(
 )
 RUN_PACKAGES=(xvfb xauth imagemagick)
 FUZZ_PACKAGES=(clang libclang-rt-dev)   # libFuzzer
-TEST_PACKAGES=(openssl dbus libbenchmark-dev)
+# The sound tests record a PulseAudio null sink they start themselves; the
+# screen tests start an Xvfb and read its idle time (XScreenSaver extension).
+TEST_PACKAGES=(openssl dbus libbenchmark-dev pulseaudio pulseaudio-utils xvfb libxcb-screensaver0-dev)
 # make check-windows only: the MinGW-w64 cross compiler and its windres.
 WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 

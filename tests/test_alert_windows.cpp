@@ -1,7 +1,10 @@
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
+#include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
+#include "app/widgets/fitted_label.h"
 #include "app/widgets/glyph_cache_label.h"
+#include "common/contrast.h"
 #include "support/appearance_modes.h"
 #include "support/offline_backends.h"
 #include "support/test_main.h"
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +60,12 @@ private Q_SLOTS:
     void close_with_main_window();
     void long_report_texts_stay_on_screen_data();
     void long_report_texts_stay_on_screen();
+    void intensity_colours_data();
+    void intensity_colours();
+    void markup_shown_literally_data();
+    void markup_shown_literally();
+    void drill_marking_data();
+    void drill_marking();
 
 private:
     void raise(bool full, const std::optional<QString> &place = QStringLiteral("福島県沖"),
@@ -346,6 +356,146 @@ void TestAlertWindows::long_report_texts_stay_on_screen()
         QVERIFY2(text.size() < 400, qPrintable(part));
         QVERIFY(text.count(u'\n') < 3);
     }
+}
+
+void TestAlertWindows::intensity_colours_data()
+{
+    QTest::addColumn<QString>("max_i");
+    QTest::addColumn<QString>("fill");  // empty: no colour of its own
+    QTest::addColumn<QString>("text");
+    const QString black = QStringLiteral("#000000");
+    const QString white = QStringLiteral("#ffffff");
+    QTest::newRow("1") << QStringLiteral("10") << QStringLiteral("#f2f2ff") << black;
+    QTest::newRow("2") << QStringLiteral("20") << QStringLiteral("#00aaff") << black;
+    QTest::newRow("3") << QStringLiteral("30") << QStringLiteral("#0041ff") << white;
+    QTest::newRow("4") << QStringLiteral("40") << QStringLiteral("#fae696") << black;
+    QTest::newRow("4強 as 4") << QStringLiteral("45") << QStringLiteral("#fae696") << black;
+    QTest::newRow("5弱") << QStringLiteral("50") << QStringLiteral("#ffe600") << black;
+    QTest::newRow("5強") << QStringLiteral("55") << QStringLiteral("#ff9900") << black;
+    QTest::newRow("6弱") << QStringLiteral("60") << QStringLiteral("#ff2800") << black;
+    QTest::newRow("6強") << QStringLiteral("65") << QStringLiteral("#a50021") << white;
+    QTest::newRow("7") << QStringLiteral("70") << QStringLiteral("#b40068") << white;
+    QTest::newRow("unknown 0") << QStringLiteral("0") << QString() << QString();
+    QTest::newRow("5弱以上 (46) unmapped") << QStringLiteral("46") << QString() << QString();
+}
+
+void TestAlertWindows::intensity_colours()
+{
+    QFETCH(QString, max_i);
+    QFETCH(QString, fill);
+    QFETCH(QString, text);
+    const Appearance &a = Appearance::instance();
+    for (bool full : {true, false}) {
+        raise(full, QStringLiteral("福島県沖"), max_i);
+        const QString name = full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
+        QWidget *alert = shown(name);
+        QVERIFY(alert);
+        auto *label = alert->findChild<QLabel *>(name + QStringLiteral("_max_label"));
+        QVERIFY(label);
+        const std::optional<WidgetColours> colours = a.colours_of(label);
+        QVERIFY(colours);
+        if (fill.isEmpty()) {
+            QVERIFY(!colours->fill);
+            continue;
+        }
+        QVERIFY(colours->fill);
+        QCOMPARE(a.current(*colours->fill), fill);
+        QCOMPARE(a.current(*colours->text), text);
+        // The colour is what the label really shows, in either appearance.
+        const QImage picture = label->grab().toImage();
+        QCOMPARE(picture.pixelColor(picture.width() / 2, 1).name(), fill);
+        QVERIFY(contrast_ratio(QColor::fromString(fill), QColor::fromString(text)) >= 3.0);
+    }
+}
+
+void TestAlertWindows::markup_shown_literally_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("full-screen alert") << QStringLiteral("full");
+    QTest::newRow("pop-up alert") << QStringLiteral("popup");
+    QTest::newRow("song title") << QStringLiteral("song");
+    QTest::newRow("headline") << QStringLiteral("headline");
+    QTest::newRow("summary") << QStringLiteral("summary");
+}
+
+void TestAlertWindows::markup_shown_literally()
+{
+    QFETCH(QString, where);
+    const QString markup = QStringLiteral(R"(<s>千葉県北西部</s> <font color="#00ff00">訓練です</font>)");
+    QLabel *label = nullptr;
+    if (where == QLatin1String("full") || where == QLatin1String("popup")) {
+        raise(where == QLatin1String("full"), markup, QStringLiteral("<b>50</b>"));
+        QWidget *alert = shown(QStringLiteral("emergency_") + where);
+        QVERIFY(alert);
+        label = alert->findChild<QLabel *>(QStringLiteral("emergency_%1_place_label").arg(where));
+        QVERIFY(label);
+        auto *max = alert->findChild<QLabel *>(QStringLiteral("emergency_%1_max_label").arg(where));
+        QVERIFY2(max->text().startsWith(QStringLiteral("最大震度 <b")), qPrintable(max->text()));
+        QCOMPARE(max->textFormat(), Qt::PlainText);
+    } else if (where == QLatin1String("song")) {
+        app_->refresh_music_ui(markup, std::nullopt);
+        label = app_->song_label;
+    } else {
+        label = where == QLatin1String("headline") ? app_->news_title_label : app_->news_summary_label;
+        static_cast<FittedLabel *>(label)->show_text(markup);
+    }
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    // Every character as given, broken into lines (at a space or inside a word)
+    // and perhaps cut at the end.
+    const auto bare = [](QString text) {
+        text.remove(QRegularExpression(QStringLiteral("\\s")));
+        if (text.endsWith(u'…'))
+            text.chop(1);
+        return text;
+    };
+    const QString shown = bare(label->text());
+    QVERIFY2(shown.contains(QStringLiteral("<s>千葉県北西部</s>")), qPrintable(label->text()));
+    QVERIFY2(bare(QStringLiteral("震源: ") + markup).startsWith(shown) || bare(markup).startsWith(shown),
+             qPrintable(label->text()));
+    // Drawn as characters: the tag's green appears nowhere.
+    const QImage picture = label->grab().toImage();
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            QVERIFY2(!(c.green() > 200 && c.red() < 80 && c.blue() < 80),
+                     qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+        }
+}
+
+void TestAlertWindows::drill_marking_data()
+{
+    QTest::addColumn<bool>("full");
+    QTest::newRow("full screen") << true;
+    QTest::newRow("pop-up") << false;
+}
+
+void TestAlertWindows::drill_marking()
+{
+    QFETCH(bool, full);
+    const QString name = full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
+    AlertWindow *alert = nullptr;
+    if (full)
+        alert = new EmergencyFullAlert(QStringLiteral("東京都"), QStringLiteral("30"), app_.get());
+    else
+        alert = new EmergencyPopup(QStringLiteral("東京都"), QStringLiteral("30"), app_.get());
+    QVERIFY(!alert->is_drill());
+    QVERIFY(!alert->findChild<QLabel *>(name + QStringLiteral("_drill_label")));
+    alert->mark_as_drill();
+    alert->mark_as_drill();  // once is enough
+    app_->quake_monitor().present(alert);
+    QVERIFY(alert->is_drill());
+    QCOMPARE(alert->windowTitle(), QStringLiteral("【訓練】地震情報"));
+    const auto bands = alert->findChildren<QLabel *>(name + QStringLiteral("_drill_label"));
+    QCOMPARE(bands.size(), 1);
+    QCOMPARE(bands.first()->textFormat(), Qt::PlainText);
+    // Above everything else, inside the window.
+    const QRect band(bands.first()->mapTo(alert, QPoint(0, 0)), bands.first()->size());
+    const auto *heading = alert->findChild<QWidget *>(name + QStringLiteral("_heading_label"));
+    QVERIFY(band.bottom() < heading->mapTo(alert, QPoint(0, 0)).y());
+    QVERIFY(alert->rect().contains(band));
+    const auto *button = alert->findChild<QWidget *>(name + QStringLiteral("_close_btn"));
+    QVERIFY(alert->rect().contains(QRect(button->mapTo(alert, QPoint(0, 0)), button->size())));
+    alert->close();
 }
 
 LUMAROO_TEST_MAIN(TestAlertWindows)

@@ -1,9 +1,14 @@
 #include "fake_winrt.h"
+#include "media/media_pause.h"
 #include "media/media_session.h"
 #include "media/thumbnail_read_size.h"
 #include "platform/media_platform.h"
 
+#include "support/test_main.h"
+
 #include <QtTest>
+
+#include <atomic>
 
 // The Windows media session's rules, run on Linux: media_session_winrt.cpp is
 // compiled here against stand-ins for the Windows Runtime (tests/winrt_fake),
@@ -13,6 +18,8 @@
 using fake_winrt::AsyncStatus;
 using fake_winrt::World;
 using Script = std::function<void(World &)>;
+using fake_winrt::PlaybackStatus;
+Q_DECLARE_METATYPE(PlaybackStatus)
 
 namespace {
 
@@ -132,7 +139,62 @@ private Q_SLOTS:
             QVERIFY(w.read_options == winrt::Windows::Storage::Streams::InputStreamOptions::None);
         }
     }
+
+    void pause_and_resume_data()
+    {
+        QTest::addColumn<Script>("before");  // the session when the alert opens
+        QTest::addColumn<Script>("during");  // what happens to it before the alert closes
+        QTest::addColumn<int>("pauses");
+        QTest::addColumn<int>("plays");
+        QTest::addColumn<PlaybackStatus>("after");
+        const Script nothing = [](World &) {};
+        QTest::newRow("playing: paused, then played again")
+            << nothing << nothing << 1 << 1 << PlaybackStatus::Playing;
+        QTest::newRow("paused by the user: left paused")
+            << Script([](World &w) { w.playback_status = PlaybackStatus::Paused; }) << nothing << 0 << 0
+            << PlaybackStatus::Paused;
+        QTest::newRow("stopped by the user meanwhile: left stopped")
+            << nothing << Script([](World &w) { w.playback_status = PlaybackStatus::Stopped; }) << 1 << 0
+            << PlaybackStatus::Stopped;
+        QTest::newRow("another application's session meanwhile: left alone")
+            << nothing << Script([](World &w) { w.app_id = L"Other.exe"; }) << 1 << 0
+            << PlaybackStatus::Paused;
+        QTest::newRow("the application refuses to pause: nothing to resume")
+            << Script([](World &w) { w.pause_accepted = false; }) << nothing << 1 << 0
+            << PlaybackStatus::Playing;
+        QTest::newRow("pause times out: nothing to resume")
+            << Script([](World &w) { w.pause_status = AsyncStatus::Started; }) << nothing << 1 << 0
+            << PlaybackStatus::Playing;
+        QTest::newRow("no session") << Script([](World &w) { w.has_session = false; }) << nothing << 0 << 0
+                                    << PlaybackStatus::Playing;
+        QTest::newRow("no playback info") << Script([](World &w) { w.has_playback_info = false; }) << nothing
+                                          << 0 << 0 << PlaybackStatus::Playing;
+    }
+
+    void pause_and_resume()
+    {
+        QFETCH(Script, before);
+        QFETCH(Script, during);
+        QFETCH(int, pauses);
+        QFETCH(int, plays);
+        QFETCH(PlaybackStatus, after);
+        World &w = fake_winrt::world();
+        w = World{};
+        before(w);
+        auto settled = std::make_shared<std::atomic<int>>(0);
+        const std::shared_ptr<MediaPause> media = make_platform_media_pause([settled] { ++*settled; });
+        media->pause();
+        QTRY_COMPARE(settled->load(), 1);
+        during(w);
+        media->resume();
+        QTRY_COMPARE(settled->load(), 2);
+        QCOMPARE(w.pauses, pauses);
+        QCOMPARE(w.plays, plays);
+        QVERIFY(w.playback_status == after);
+        QVERIFY(w.longest_wait_ms <= 2000);
+        QCOMPARE(w.apartments_left, w.apartments_entered);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestMediaSessionWinRt)
+LUMAROO_TEST_MAIN(TestMediaSessionWinRt)
 #include "test_media_session_winrt.moc"

@@ -1,4 +1,5 @@
 #include "app/dashboard_app.h"
+#include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
 #include "media/artwork.h"
 #include "media/data_url.h"
@@ -18,9 +19,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
 
 #include <sys/stat.h>
 
@@ -63,6 +67,9 @@ private Q_SLOTS:
     void media_keys_reach_the_chosen_player_data();
     void media_keys_reach_the_chosen_player();
     void panel_follows_a_player();
+    void full_screen_alert_pauses_the_music_data();
+    void full_screen_alert_pauses_the_music();
+    void hung_player_delays_no_alert();
 
 private:
     TestMprisPlayer &add_player(const QStringList &names, const QString &status, const QString &title,
@@ -345,6 +352,77 @@ void TestMpris::panel_follows_a_player()
     QVERIFY(app.album_art_label->pixmap().isNull());
     for (QPushButton *b : app.music_btns)
         QCOMPARE(Appearance::instance().colours_of(b)->fill, ColourPair::fixed(QStringLiteral("#333333")));
+}
+
+void TestMpris::full_screen_alert_pauses_the_music_data()
+{
+    QTest::addColumn<QString>("before");  // the player's status when the alert opens
+    QTest::addColumn<QString>("during");  // what the user makes of it meanwhile; empty: nothing
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("after");
+    const QStringList pause_only{QStringLiteral("Pause")};
+    QTest::newRow("playing: paused, then plays on after 閉じる")
+        << "Playing" << QString() << QStringList{"Pause", "Play"} << "Playing";
+    QTest::newRow("paused by the user: stays paused") << "Paused" << QString() << QStringList{} << "Paused";
+    QTest::newRow("stopped: stays stopped") << "Stopped" << QString() << QStringList{} << "Stopped";
+    QTest::newRow("stopped by the user during the alert: stays stopped")
+        << "Playing"
+        << "Stopped" << pause_only << "Stopped";
+    QTest::newRow("played by the user during the alert: left playing")
+        << "Playing"
+        << "Playing" << pause_only << "Playing";
+}
+
+void TestMpris::full_screen_alert_pauses_the_music()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, during);
+    QFETCH(QStringList, calls);
+    QFETCH(QString, after);
+    auto settled = std::make_shared<std::atomic<int>>(0);
+    Backends backends = offline_backends();
+    backends.media_pause = make_mpris_media_pause(bus_->connect(), [settled] { ++*settled; });
+    DashboardApp app(backends);
+    app.show();
+    TestMprisPlayer &player = add_player({"vlc"}, before, "Song");
+    TestMprisPlayer &other = add_player({"zzz"}, "Paused", "Other");
+
+    app.show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("55"));
+    QPointer<QWidget> alert = app.quake_monitor().alert_window();
+    QVERIFY(alert);
+    QTRY_COMPARE(settled->load(), 1);
+    if (before == QLatin1String("Playing"))
+        QCOMPARE(player.status(), QStringLiteral("Paused"));
+    if (!during.isEmpty())
+        player.set_status(during);
+
+    QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("emergency_full_close_btn")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(alert.isNull());
+    QTRY_COMPARE(settled->load(), 2);
+    QCOMPARE(player.calls(), calls);
+    QCOMPARE(player.status(), after);
+    // Only the followed player is touched.
+    QCOMPARE(other.calls(), QStringList{});
+}
+
+void TestMpris::hung_player_delays_no_alert()
+{
+    // A player that takes calls and never answers: the alert opens and closes
+    // at once all the same, and the pause gives up after its bounded waits.
+    auto settled = std::make_shared<std::atomic<int>>(0);
+    Backends backends = offline_backends();
+    backends.media_pause = make_mpris_media_pause(bus_->connect(), [settled] { ++*settled; });
+    DashboardApp app(backends);
+    app.show();
+    TestMprisPlayer &player = add_player({"vlc"}, "Playing", "Song");
+    player.set_silent(true);
+    app.show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("55"));
+    QPointer<QWidget> alert = app.quake_monitor().alert_window();
+    QVERIFY(alert && alert->isVisible());
+    alert->close();
+    QTRY_VERIFY(alert.isNull());
+    QTRY_COMPARE_WITH_TIMEOUT(settled->load(), 2, 10'000);
 }
 
 LUMAROO_TEST_MAIN(TestMpris)

@@ -1,4 +1,6 @@
+#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
+#include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "settings/settings_dialog.h"
@@ -63,6 +65,9 @@ private Q_SLOTS:
     void appearance_switch();
     void escape_keeps_main_full_screen();
     void dialogs_close_with_main_window();
+    void test_alert_data();
+    void test_alert();
+    void no_alert_without_the_button();
 
 private:
     SettingsDialog *open();
@@ -124,9 +129,9 @@ void TestSettingsDialog::widgets_in_order()
 {
     SettingsDialog *d = open();
     QVERIFY(d);
-    const QStringList order = {
-        "display_heading_label", "appearance_btns", "quake_heading_label", "eq_enabled_switch", "area_menu",
-        "min_intensity_menu",    "close_btn"};
+    const QStringList order = {"display_heading_label", "appearance_btns", "quake_heading_label",
+                               "eq_enabled_switch",     "area_menu",       "min_intensity_menu",
+                               "test_alert_btn",        "close_btn"};
     int last_bottom = 0;
     for (const QString &name : order) {
         auto *w = d->findChild<QWidget *>(name);
@@ -141,8 +146,14 @@ void TestSettingsDialog::widgets_in_order()
              part<QWidget>(d, "display_heading_label")->geometry().bottom() + 1 + 15);
     QCOMPARE(part<QWidget>(d, "quake_heading_label")->y(),
              part<QWidget>(d, "appearance_btns")->geometry().bottom() + 1 + 35);
+    // The test button sits between the minimum-intensity menu and "閉じる",
+    // which keeps its 40 above.
+    QCOMPARE(part<QWidget>(d, "test_alert_btn")->y(),
+             part<QWidget>(d, "min_intensity_menu")->geometry().bottom() + 1 + 20);
     QCOMPARE(part<QWidget>(d, "close_btn")->y(),
-             part<QWidget>(d, "min_intensity_menu")->geometry().bottom() + 1 + 45);
+             part<QWidget>(d, "test_alert_btn")->geometry().bottom() + 1 + 40);
+    // Everything fits in the dialog's fixed size, padding below "閉じる" included.
+    QVERIFY(part<QWidget>(d, "close_btn")->geometry().bottom() + 40 < d->height());
 
     for (const char *name : {"display_heading_label", "quake_heading_label"}) {
         auto *label = part<QLabel>(d, name);
@@ -155,6 +166,7 @@ void TestSettingsDialog::widgets_in_order()
     QCOMPARE(part<QPushButton>(d, "appearance_light_btn")->text(), QStringLiteral("Light"));
     QCOMPARE(part<QCheckBox>(d, "eq_enabled_switch")->text(), QStringLiteral("通知を有効にする"));
     QCOMPARE(part<QPushButton>(d, "close_btn")->text(), QStringLiteral("閉じる"));
+    QCOMPARE(part<QPushButton>(d, "test_alert_btn")->text(), QStringLiteral("テスト通知"));
 
     auto *areas = part<QComboBox>(d, "area_menu");
     QCOMPARE(areas->count(), 47);
@@ -338,6 +350,77 @@ void TestSettingsDialog::dialogs_close_with_main_window()
     app_.reset();
     QVERIFY(first.isNull());
     QVERIFY(second.isNull());
+}
+
+void TestSettingsDialog::test_alert_data()
+{
+    QTest::addColumn<QString>("area");  // chosen in the dialog; empty: left as shown
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("place_text");
+    QTest::addColumn<QString>("max_text");
+    QTest::newRow("as the dialog opened")
+        << QString() << QString() << QStringLiteral("震源: 東京都") << QStringLiteral("最大震度 3");
+    QTest::newRow("Hokkaido, 1") << QStringLiteral("北海道") << QStringLiteral("1")
+                                 << QStringLiteral("震源: 北海道") << QStringLiteral("最大震度 1");
+    QTest::newRow("Okinawa, 4") << QStringLiteral("沖縄県") << QStringLiteral("4")
+                                << QStringLiteral("震源: 沖縄県") << QStringLiteral("最大震度 4");
+}
+
+void TestSettingsDialog::test_alert()
+{
+    QFETCH(QString, area);
+    QFETCH(QString, level);
+    QFETCH(QString, place_text);
+    QFETCH(QString, max_text);
+    SettingsDialog *d = open();
+    QVERIFY(d);
+    if (!area.isEmpty())
+        choose(part<QComboBox>(d, "area_menu"), area);
+    if (!level.isEmpty())
+        choose(part<QComboBox>(d, "min_intensity_menu"), level);
+    if (QTest::currentTestFailed())
+        return;
+    const Settings before = read(*app_->config);
+    QTest::mouseClick(part<QPushButton>(d, "test_alert_btn"), Qt::LeftButton);
+
+    // A full-screen alert, through the same path as a real one, marked as a drill.
+    auto *alert = qobject_cast<AlertWindow *>(app_->quake_monitor().alert_window());
+    QVERIFY(alert);
+    QVERIFY(alert->isVisible());
+    QCOMPARE(alert->objectName(), QStringLiteral("emergency_full"));
+    QCOMPARE(alert->alarm(), AlarmKind::Full);
+    QVERIFY(alert->is_drill());
+    QCOMPARE(alert->windowTitle(), QStringLiteral("【訓練】地震情報"));
+    auto *band = alert->findChild<QLabel *>(QStringLiteral("emergency_full_drill_label"));
+    QVERIFY(band);
+    QVERIFY(band->isVisible());
+    QVERIFY(band->text().startsWith(QStringLiteral("訓練")));
+    QCOMPARE(alert->findChild<QLabel *>(QStringLiteral("emergency_full_place_label"))->text(), place_text);
+    QCOMPARE(alert->findChild<QLabel *>(QStringLiteral("emergency_full_max_label"))->text(), max_text);
+    // A drill changes no setting and leaves the dialog open.
+    const Settings after = read(*app_->config);
+    QCOMPARE(after.eq_enabled, before.eq_enabled);
+    QCOMPARE(after.my_area, before.my_area);
+    QCOMPARE(after.min_intensity, before.min_intensity);
+    QVERIFY(d->isVisible());
+
+    QPointer<AlertWindow> closing = alert;
+    QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("emergency_full_close_btn")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(closing.isNull());
+}
+
+void TestSettingsDialog::no_alert_without_the_button()
+{
+    // Every other control of the dialog, used: no alert comes of it.
+    SettingsDialog *d = open();
+    QVERIFY(d);
+    QTest::mouseClick(part<QCheckBox>(d, "eq_enabled_switch"), Qt::LeftButton);
+    choose(part<QComboBox>(d, "area_menu"), QStringLiteral("京都府"));
+    choose(part<QComboBox>(d, "min_intensity_menu"), QStringLiteral("1"));
+    QTest::mouseClick(part<QPushButton>(d, "appearance_light_btn"), Qt::LeftButton);
+    QTest::mouseClick(part<QPushButton>(d, "close_btn"), Qt::LeftButton);
+    QVERIFY(!app_->quake_monitor().alert_window());
 }
 
 LUMAROO_TEST_MAIN(TestSettingsDialog)

@@ -1,12 +1,13 @@
 // Developer tool, built with the tests and never installed: shows the earthquake
 // alerts and the settings dialog on a real display so they can be looked at.
 //
-//   quake_alert_demo full|popup|settings-dark|settings-light [seconds]
+//   quake_alert_demo full|popup|settings-dark|settings-light|drill [seconds]
 //
 // "full" and "popup" point the earthquake monitor at a local HTTPS server (with
 // a throw-away test CA) that serves a real-shaped report with a Tokyo station at
 // scale 45 (5弱) or 30; the alert comes from the monitor itself. The program
-// stays up for `seconds` (default 8), long enough for a screenshot.
+// stays up for `seconds` (default 8), long enough for a screenshot. "drill"
+// presses the settings dialog's "テスト通知".
 
 #include "app/dashboard_app.h"
 #include "app/widgets/appearance.h"
@@ -29,8 +30,9 @@ int main(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     const QString mode = args.value(1);
     const int seconds = args.value(2, QStringLiteral("8")).toInt();
-    if (!QStringList{"full", "popup", "settings-dark", "settings-light"}.contains(mode)) {
-        std::fprintf(stderr, "usage: quake_alert_demo full|popup|settings-dark|settings-light [seconds]\n");
+    if (!QStringList{"full", "popup", "settings-dark", "settings-light", "drill"}.contains(mode)) {
+        std::fprintf(stderr,
+                     "usage: quake_alert_demo full|popup|settings-dark|settings-light|drill [seconds]\n");
         return 2;
     }
 
@@ -55,6 +57,13 @@ int main(int argc, char **argv)
 
     auto window = std::make_unique<DashboardApp>(backends);
     window->show();
+    if (mode == QLatin1String("drill")) {
+        QTimer::singleShot(300, window.get(), [&window] {
+            window->settings_btn->click();
+            if (auto *b = window->findChild<QPushButton *>(QStringLiteral("test_alert_btn")))
+                b->click();
+        });
+    }
     if (mode.startsWith(QLatin1String("settings"))) {
         QTimer::singleShot(300, window.get(), [&window, mode] {
             window->settings_btn->click();

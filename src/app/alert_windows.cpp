@@ -3,6 +3,7 @@
 #include "app/widgets/appearance.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
+#include "quake/intensity_colours.h"
 #include "quake/report_evaluation.h"
 
 #include <QCloseEvent>
@@ -52,6 +53,21 @@ FittedLabel *report_label(QWidget *parent, const QString &name, const QString &t
     return label;
 }
 
+// The maximum intensity on the colour quake viewers give its level, when the
+// code is one of the levels; the text stays as it was otherwise. Padded at the
+// sides only: the line height already leaves room above and below, and the
+// full-screen alert has no height to spare on a small screen.
+FittedLabel *on_intensity_colour(FittedLabel *label, const QString &max_i, int padding, int radius)
+{
+    if (const std::optional<IntensityColours> colours = intensity_colours(max_i)) {
+        label->setContentsMargins(padding, 0, padding, 0);
+        Appearance::instance().bind(label, {.fill = ColourPair::fixed(colours->fill.name()),
+                                            .text = ColourPair::fixed(colours->text.name()),
+                                            .corner_radius = radius});
+    }
+    return label;
+}
+
 QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font,
                           const WidgetColours &colours)
 {
@@ -83,6 +99,31 @@ AlertWindow::AlertWindow(AlarmKind alarm, QWidget *main_window, Qt::WindowFlags 
 AlertWindow::~AlertWindow()
 {
     dismiss();
+}
+
+void AlertWindow::mark_as_drill()
+{
+    if (drill_)
+        return;
+    drill_ = true;
+    setWindowTitle(QStringLiteral("【訓練】") + windowTitle());
+    auto *box = qobject_cast<QBoxLayout *>(layout());
+    if (!box)
+        return;
+    // Large enough to be read from where the alert itself is read.
+    const int points = std::clamp(height() / 16, 18, 72);
+    auto *band = new QLabel(QStringLiteral("訓練　これはテスト通知です"), this);
+    band->setObjectName(objectName() + QStringLiteral("_drill_label"));
+    band->setTextFormat(Qt::PlainText);
+    band->setFont(ui_font(FontFace::Hiragino, points, true));
+    band->setAlignment(Qt::AlignCenter);
+    band->setContentsMargins(points / 2, points / 4, points / 2, points / 4);
+    Appearance::instance().bind(band, {.fill = ColourPair::fixed(QStringLiteral("black")),
+                                       .text = ColourPair::fixed(QStringLiteral("white")),
+                                       .corner_radius = points / 4});
+    box->insertWidget(0, band, 0, Qt::AlignHCenter);
+    if (!isVisible())
+        resize(size().expandedTo(sizeHint()));
 }
 
 void AlertWindow::dismiss()
@@ -148,9 +189,12 @@ EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, cons
                                    alert_place_text(place), ui_font(FontFace::Hiragino, px(64), true),
                                    k_white, text_width, 2),
                       0, Qt::AlignHCenter);
-    column->addWidget(report_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
-                                   ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        on_intensity_colour(report_label(this, QStringLiteral("emergency_full_max_label"),
+                                         alert_max_text(max_i), ui_font(FontFace::Hiragino, px(96), true),
+                                         k_white, text_width, 1),
+                            max_i, px(24), px(12)),
+        0, Qt::AlignHCenter);
     column->addSpacing(px(24));
     QPushButton *button = close_button(
         this, QStringLiteral("emergency_full_close_btn"), ui_font(FontFace::Hiragino, px(32), true),
@@ -215,9 +259,12 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
                                    alert_place_text(place), ui_font(FontFace::Hiragino, 22, true), text,
                                    k_popup_text_width, 3),
                       0, Qt::AlignHCenter);
-    column->addWidget(report_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
-                                   ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        on_intensity_colour(report_label(panel, QStringLiteral("emergency_popup_max_label"),
+                                         alert_max_text(max_i), ui_font(FontFace::Hiragino, 28, true), text,
+                                         k_popup_text_width, 2),
+                            max_i, 12, 6),
+        0, Qt::AlignHCenter);
     column->addSpacing(10);
     QPushButton *button = close_button(
         panel, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quake/alarm_kind.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -14,9 +16,6 @@ QString alert_place_text(const std::optional<QString> &place);
 // "最大震度 5弱" for the code "50".
 QString alert_max_text(const QString &max_i);
 
-// Each kind of alert has an alarm of its own.
-enum class AlarmKind { Popup, Full, EarlyWarning, Tsunami };
-
 // What every alert window shares: shown with present(), and dismissed() once
 // when it closes, whether the user closed it, a newer alert replaced it or the
 // main window went.
@@ -28,6 +27,11 @@ public:
 
     AlarmKind alarm() const { return alarm_; }
     virtual void present() = 0;
+
+    // Marks the window as a drill: "【訓練】" before its title and a band across
+    // its top saying so. Before present().
+    void mark_as_drill();
+    bool is_drill() const { return drill_; }
 
 Q_SIGNALS:
     void dismissed();
@@ -41,6 +45,7 @@ private:
 
     const AlarmKind alarm_;
     bool dismissed_ = false;
+    bool drill_ = false;
 };
 
 // Covers the whole screen of the main window in red, for an intensity of 5弱 or

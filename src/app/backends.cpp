@@ -4,6 +4,8 @@
 #include "media/media_session.h"
 #include "platform/https_get.h"
 #include "platform/media_platform.h"
+#include "platform/screen_platform.h"
+#include "platform/sound_platform.h"
 
 QString default_rss_url()
 {
@@ -23,5 +25,8 @@ Backends default_backends()
     b.https = std::make_shared<const HttpsClient>();
     b.media_session = make_platform_media_session();
     b.media_keys = make_platform_media_keys();
+    b.alarm_sound = make_platform_alarm_sound();
+    b.screen_power = make_platform_screen_power();
+    b.media_pause = make_platform_media_pause();
     return b;
 }

@@ -6,9 +6,12 @@
 #include <functional>
 #include <memory>
 
+class AlarmSound;
 class HttpsClient;
-class MediaSession;
 class MediaKeys;
+class MediaPause;
+class MediaSession;
+class ScreenPower;
 
 // How often each activity runs, in milliseconds.
 struct Periods {
@@ -28,6 +31,10 @@ struct Backends {
     std::shared_ptr<const HttpsClient> https;
     std::shared_ptr<MediaSession> media_session;
     std::shared_ptr<MediaKeys> media_keys;
+    // What an alert does beyond its window; none of them when null.
+    std::shared_ptr<AlarmSound> alarm_sound;
+    std::shared_ptr<ScreenPower> screen_power;
+    std::shared_ptr<MediaPause> media_pause;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };  // local time
     Periods periods;
 };

@@ -1,5 +1,6 @@
 #include "app/dashboard_app.h"
 
+#include "app/alarm_controller.h"
 #include "app/clock_controller.h"
 #include "app/news_ticker.h"
 #include "app/now_playing_panel.h"
@@ -9,6 +10,7 @@
 #include "app/widgets/fonts.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "common/contrast.h"
+#include "common/screen_power.h"
 #include "quake/report_evaluation.h"
 #include "settings/settings_dialog.h"
 
@@ -128,6 +130,12 @@ DashboardApp::~DashboardApp()
 void DashboardApp::make_controllers()
 {
     const Periods &periods = backends_.periods;
+    alarm_ = std::make_unique<AlarmController>(AlarmController::Setup{
+        .sound = backends_.alarm_sound,
+        .screen = backends_.screen_power,
+        .media = backends_.media_pause,
+        .scheduler = scheduler_,
+    });
     clock_ = std::make_unique<ClockController>(date_label, time_label, scheduler_, backends_.now,
                                                periods.clock_ms);
     news_ticker_ = std::make_unique<NewsTicker>(NewsTicker::Setup{
@@ -149,6 +157,7 @@ void DashboardApp::make_controllers()
         .scheduler = scheduler_,
         .period_ms = periods.quake_ms,
         .main_window = this,
+        .alert_shown = [alarm = alarm_.get()](AlertWindow *window) { alarm->alert_shown(window); },
     });
     now_playing_ = std::make_unique<NowPlayingPanel>(NowPlayingPanel::Setup{
         .album_art_label = album_art_label,
@@ -298,6 +307,9 @@ void DashboardApp::toggle_fullscreen(std::optional<bool> force)
     else
         setWindowState(windowState() & ~Qt::WindowFullScreen);
     fullscreen_btn->setText(is_fullscreen ? QStringLiteral("❐") : QStringLiteral("⛶"));
+    // Full screen is the display on the wall: it must not blank while it shows.
+    if (backends_.screen_power)
+        backends_.screen_power->keep_awake(is_fullscreen);
 }
 
 void DashboardApp::update_clock()
@@ -357,7 +369,9 @@ QString DashboardApp::format_intensity(const QString &raw)
 
 void DashboardApp::open_settings()
 {
-    (new SettingsDialog(config, prefectures, this))->show();
+    (new SettingsDialog(config, prefectures, this, [this](const QString &area, int level) {
+        quake_monitor_->show_test_alert(area, level);
+    }))->show();
 }
 
 void DashboardApp::keyPressEvent(QKeyEvent *event)

@@ -20,6 +20,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class AlarmController;
 class ClockController;
 class NewsTicker;
 class NowPlayingPanel;
@@ -106,6 +107,7 @@ private:
 
     Backends backends_;
     std::shared_ptr<Scheduler> scheduler_;
+    std::unique_ptr<AlarmController> alarm_;
     std::unique_ptr<ClockController> clock_;
     std::unique_ptr<NewsTicker> news_ticker_;
     std::unique_ptr<QuakeMonitor> quake_monitor_;

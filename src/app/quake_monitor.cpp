@@ -3,8 +3,6 @@
 #include "app/alert_windows.h"
 #include "platform/https_get.h"
 
-#include <QApplication>
-
 namespace {
 
 constexpr int k_request_timeout_ms = 5'000;
@@ -51,6 +49,18 @@ void QuakeMonitor::show_alert(const QuakeAlert &alert)
         window = new EmergencyFullAlert(alert.place, alert.max_i, setup_.main_window);
     else
         window = new EmergencyPopup(alert.place, alert.max_i, setup_.main_window);
+    replace_alert(window);
+}
+
+void QuakeMonitor::show_test_alert(const QString &area, int level)
+{
+    auto *window = new EmergencyFullAlert(area, QString::number(level * 10), setup_.main_window);
+    window->mark_as_drill();
+    replace_alert(window);
+}
+
+void QuakeMonitor::replace_alert(AlertWindow *window)
+{
     // One alert on screen at a time, the newest: it tells about the newest report.
     if (alert_window_) {
         alert_window_->hide();
@@ -65,6 +75,4 @@ void QuakeMonitor::present(AlertWindow *window)
     window->present();
     if (setup_.alert_shown)
         setup_.alert_shown(window);
-    else
-        QApplication::beep();
 }

@@ -40,6 +40,10 @@ public:
 
     // Shows `alert` in its kind of window, replacing the one on screen.
     void show_alert(const QuakeAlert &alert);
+    // A full-screen alert marked as a drill, for the prefecture and the level
+    // (1 to 4) the user chose, so that they can see and hear what an alert is
+    // like. Only ever raised by the user's own request.
+    void show_test_alert(const QString &area, int level);
     // Puts an alert window on screen; every kind of alert window goes this way.
     void present(AlertWindow *window);
     QWidget *alert_window() const { return alert_window_; }
@@ -47,6 +51,8 @@ public:
     const PollingChain &checks() const { return *checks_; }
 
 private:
+    void replace_alert(AlertWindow *window);
+
     Setup setup_;
     std::shared_ptr<PollingChain> checks_;
     QPointer<QWidget> alert_window_;

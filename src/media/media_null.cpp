@@ -1,4 +1,5 @@
 #include "media/media_keys.h"
+#include "media/media_pause.h"
 #include "media/media_session.h"
 
 namespace {
@@ -13,6 +14,12 @@ public:
     void press(MediaKey) override {}
 };
 
+class NullMediaPause final : public MediaPause {
+public:
+    void pause() override {}
+    void resume() override {}
+};
+
 }  // namespace
 
 std::shared_ptr<MediaSession> make_null_media_session()
@@ -23,4 +30,9 @@ std::shared_ptr<MediaSession> make_null_media_session()
 std::shared_ptr<MediaKeys> make_null_media_keys()
 {
     return std::make_shared<NullMediaKeys>();
+}
+
+std::shared_ptr<MediaPause> make_null_media_pause()
+{
+    return std::make_shared<NullMediaPause>();
 }

@@ -81,7 +81,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 }
 
 SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QStringList &prefectures,
-                               QWidget *main_window)
+                               QWidget *main_window, TestAlert test_alert)
     : QWidget(main_window, Qt::Window | Qt::WindowStaysOnTopHint), config_(std::move(config))
 {
     setObjectName(QStringLiteral("settings_dialog"));
@@ -155,6 +155,18 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     connect(level_menu, &QComboBox::textActivated, this,
             [c = config_](const QString &level) { c->set_min_intensity(level.toInt()); });
     stack(column, level_menu, 5, 5);
+
+    // Lets the user see and hear an alert before a real earthquake brings one.
+    auto *test_btn = new QPushButton(QStringLiteral("テスト通知"), this);
+    test_btn->setObjectName(QStringLiteral("test_alert_btn"));
+    test_btn->setFont(body);
+    test_btn->setMinimumSize(140, 32);
+    test_btn->setCursor(Qt::PointingHandCursor);
+    connect(test_btn, &QPushButton::clicked, this, [area_menu, level_menu, raise = std::move(test_alert)] {
+        if (raise)
+            raise(area_menu->currentText(), level_menu->currentText().toInt());
+    });
+    stack(column, test_btn, 15, 0);
 
     auto *close_btn = new QPushButton(QStringLiteral("閉じる"), this);
     close_btn->setObjectName(QStringLiteral("close_btn"));

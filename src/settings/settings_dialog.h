@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // A check box drawn as a sliding switch: a rounded track with a knob, the text
@@ -31,8 +32,13 @@ protected:
 class SettingsDialog : public QWidget {
     Q_OBJECT
 public:
+    // Raises a drill alert for a prefecture and a minimum intensity (1 to 4).
+    using TestAlert = std::function<void(const QString &area, int level)>;
+
+    // `test_alert` is called only when the user presses "テスト通知", with the
+    // prefecture and the level this dialog shows.
     SettingsDialog(std::shared_ptr<SettingsRecord> config, const QStringList &prefectures,
-                   QWidget *main_window);
+                   QWidget *main_window, TestAlert test_alert = {});
 
 private:
     void restyle();

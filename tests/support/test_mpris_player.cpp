@@ -131,6 +131,12 @@ void TestMprisPlayer::set_status(const QString &status)
     answer_.status = status;
 }
 
+QString TestMprisPlayer::status() const
+{
+    QMutexLocker lock(&mutex_);
+    return answer_.status.toString();
+}
+
 void TestMprisPlayer::set_track(const QString &title, const QString &art_url)
 {
     QVariantMap metadata;
@@ -171,4 +177,8 @@ void TestMprisPlayer::record_call(const QString &method)
 {
     QMutexLocker lock(&mutex_);
     calls_.append(method);
+    if (method == QLatin1String("Pause") && answer_.status == QStringLiteral("Playing"))
+        answer_.status = QStringLiteral("Paused");
+    else if (method == QLatin1String("Play"))
+        answer_.status = QStringLiteral("Playing");
 }

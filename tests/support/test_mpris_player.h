@@ -13,7 +13,9 @@ class QThread;
 
 // A small MPRIS player: owns one or more org.mpris.MediaPlayer2.* names on its
 // own connection and answers PlaybackStatus and Metadata of
-// org.mpris.MediaPlayer2.Player, recording the methods called on it. It answers
+// org.mpris.MediaPlayer2.Player, recording the methods called on it. Pause and
+// Play change its status as a real player's would (Pause only while playing);
+// the other methods change nothing. It answers
 // on a thread of its own, so a test may block on the bus from its main thread.
 // Everything may be changed from any thread while it runs.
 class TestMprisPlayer {
@@ -30,6 +32,7 @@ public:
     QString unique_name() const;
 
     void set_status(const QString &status);  // "Playing", "Paused", "Stopped"
+    QString status() const;
     // xesam:title and mpris:artUrl; an empty art URL is left out of Metadata.
     void set_track(const QString &title, const QString &art_url = {});
     // Raw property values, for players that answer with the wrong types.
@@ -47,6 +50,7 @@ public:
         QVariant metadata;
     };
     Answer answer() const;
+    // Records the call and applies what it does to the status.
     void record_call(const QString &method);
 
 private:

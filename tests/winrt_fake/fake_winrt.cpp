@@ -64,6 +64,42 @@ GlobalSystemMediaTransportControlsSession::TryGetMediaPropertiesAsync() const
     return {world().properties_status, {world().has_properties}};
 }
 
+GlobalSystemMediaTransportControlsSessionPlaybackInfo
+GlobalSystemMediaTransportControlsSession::GetPlaybackInfo() const
+{
+    return {world().has_playback_info};
+}
+
+GlobalSystemMediaTransportControlsSessionPlaybackStatus
+GlobalSystemMediaTransportControlsSessionPlaybackInfo::PlaybackStatus() const
+{
+    return world().playback_status;
+}
+
+hstring GlobalSystemMediaTransportControlsSession::SourceAppUserModelId() const
+{
+    return hstring(world().app_id);
+}
+
+// A player that accepts a request changes its status at once.
+Foundation::IAsyncOperation<bool> GlobalSystemMediaTransportControlsSession::TryPauseAsync() const
+{
+    ++world().pauses;
+    const bool accepted =
+        world().pause_status == Foundation::AsyncStatus::Completed && world().pause_accepted;
+    if (accepted)
+        world().playback_status = GlobalSystemMediaTransportControlsSessionPlaybackStatus::Paused;
+    return {world().pause_status, world().pause_accepted};
+}
+
+Foundation::IAsyncOperation<bool> GlobalSystemMediaTransportControlsSession::TryPlayAsync() const
+{
+    ++world().plays;
+    if (world().play_status == Foundation::AsyncStatus::Completed)
+        world().playback_status = GlobalSystemMediaTransportControlsSessionPlaybackStatus::Playing;
+    return {world().play_status, true};
+}
+
 hstring GlobalSystemMediaTransportControlsSessionMediaProperties::Title() const
 {
     return hstring(world().title);

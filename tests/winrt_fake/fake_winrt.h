@@ -11,6 +11,8 @@
 namespace fake_winrt {
 
 using winrt::Windows::Foundation::AsyncStatus;
+using PlaybackStatus =
+    winrt::Windows::Media::Control::GlobalSystemMediaTransportControlsSessionPlaybackStatus;
 
 struct World {
     // Script
@@ -29,6 +31,12 @@ struct World {
     AsyncStatus read_status = AsyncStatus::Completed;
     bool read_returns_own_buffer = false;
     bool read_bytes_throws = false;
+    bool has_playback_info = true;
+    PlaybackStatus playback_status = PlaybackStatus::Playing;
+    std::wstring app_id = L"Spotify.exe";
+    AsyncStatus pause_status = AsyncStatus::Completed;
+    bool pause_accepted = true;  // what TryPauseAsync reports
+    AsyncStatus play_status = AsyncStatus::Completed;
 
     // Record
     int apartments_entered = 0;
@@ -39,6 +47,8 @@ struct World {
     std::uint32_t read_count = 0;
     std::uint32_t read_capacity = 0;
     winrt::Windows::Storage::Streams::InputStreamOptions read_options{};
+    int pauses = 0;  // TryPauseAsync calls
+    int plays = 0;   // TryPlayAsync calls
 };
 
 World &world();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "media/media_keys.h"
+#include "media/media_pause.h"
 #include "media/media_session.h"
 
 #include <QDBusConnection>
 
+#include <functional>
 #include <memory>
 
 class HttpsClient;
@@ -23,3 +25,9 @@ std::shared_ptr<MediaSession> make_mpris_media_session(const QDBusConnection &bu
 // Previous, PlayPause and Next on the followed player; nothing when there is
 // none. press() only queues the key: the bus is spoken to on a thread of its own.
 std::shared_ptr<MediaKeys> make_mpris_media_keys(const QDBusConnection &bus);
+
+// Pause and Play on the followed player, each request on a thread of its own
+// after the one before. `settled`, when given, is called on that thread each
+// time a request has been dealt with (tests wait for it).
+std::shared_ptr<MediaPause> make_mpris_media_pause(const QDBusConnection &bus,
+                                                   std::function<void()> settled = {});

@@ -133,9 +133,38 @@ std::optional<MprisTrack> read_mpris_track(const QDBusConnection &bus, const QSt
     return track;
 }
 
-bool call_mpris_player(const QDBusConnection &bus, const QString &player, const QString &method)
+QString mpris_name_owner(const QDBusConnection &bus, const QString &name, int timeout_ms)
+{
+    QDBusPendingCall call = bus.asyncCall(bus_method(QStringLiteral("GetNameOwner"), {name}), timeout_ms);
+    return string_of(single_reply(call)).value_or(QString());
+}
+
+std::optional<QString> read_mpris_status(const QDBusConnection &bus, const QString &player, int timeout_ms)
+{
+    QDBusPendingCall call = bus.asyncCall(property_get(player, QStringLiteral("PlaybackStatus")), timeout_ms);
+    return string_of(property_value(call));
+}
+
+namespace {
+
+QDBusMessage player_method(const QString &player, const QString &method)
 {
     QDBusMessage m = QDBusMessage::createMethodCall(player, k_player_path, k_player_interface, method);
     m.setAutoStartService(false);
-    return bus.send(m);
+    return m;
+}
+
+}  // namespace
+
+bool call_mpris_player(const QDBusConnection &bus, const QString &player, const QString &method)
+{
+    return bus.send(player_method(player, method));
+}
+
+bool call_mpris_player_and_wait(const QDBusConnection &bus, const QString &player, const QString &method,
+                                int timeout_ms)
+{
+    QDBusPendingCall call = bus.asyncCall(player_method(player, method), timeout_ms);
+    call.waitForFinished();
+    return call.reply().type() == QDBusMessage::ReplyMessage;
 }

@@ -24,5 +24,20 @@ struct MprisTrack {
 std::optional<MprisTrack> read_mpris_track(const QDBusConnection &bus, const QString &player,
                                            int timeout_ms = k_mpris_timeout_ms);
 
+// The unique name of the connection that owns `name` (":1.42"); empty when
+// nobody does or the bus does not say.
+QString mpris_name_owner(const QDBusConnection &bus, const QString &name,
+                         int timeout_ms = k_mpris_timeout_ms);
+
+// The player's PlaybackStatus ("Playing", "Paused", "Stopped"); nothing when it
+// cannot be read.
+std::optional<QString> read_mpris_status(const QDBusConnection &bus, const QString &player,
+                                         int timeout_ms = k_mpris_timeout_ms);
+
 // Calls a method of org.mpris.MediaPlayer2.Player without waiting for the reply.
 bool call_mpris_player(const QDBusConnection &bus, const QString &player, const QString &method);
+
+// The same, waiting at most `timeout_ms` for the player to answer; true when it
+// answered without an error.
+bool call_mpris_player_and_wait(const QDBusConnection &bus, const QString &player, const QString &method,
+                                int timeout_ms = k_mpris_timeout_ms);

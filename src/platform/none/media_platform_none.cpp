@@ -12,3 +12,8 @@ std::shared_ptr<MediaKeys> make_platform_media_keys()
 {
     return make_null_media_keys();
 }
+
+std::shared_ptr<MediaPause> make_platform_media_pause(std::function<void()>)
+{
+    return make_null_media_pause();
+}

@@ -1,3 +1,5 @@
+#include "common/serial_worker.h"
+#include "media/media_pause.h"
 #include "media/media_session.h"
 #include "media/thumbnail_read_size.h"
 #include "platform/media_platform.h"
@@ -17,12 +19,16 @@ template <typename Async> auto wait_for(Async const &async, Windows::Foundation:
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace {
 
 namespace wf = winrt::Windows::Foundation;
 namespace wmc = winrt::Windows::Media::Control;
 namespace wss = winrt::Windows::Storage::Streams;
+using PlaybackStatus = wmc::GlobalSystemMediaTransportControlsSessionPlaybackStatus;
 
 // Each asynchronous step gets this long. A step still running after it has
 // failed: the poll must end so that the next one can start.
@@ -140,9 +146,118 @@ public:
     }
 };
 
+// The current session and its playback status; nothing when there is no
+// session or it tells no status.
+struct CurrentPlayback {
+    wmc::GlobalSystemMediaTransportControlsSession session;
+    PlaybackStatus status;
+};
+
+std::optional<CurrentPlayback> current_playback()
+{
+    const wmc::GlobalSystemMediaTransportControlsSessionManager manager =
+        completed_result(wmc::GlobalSystemMediaTransportControlsSessionManager::RequestAsync());
+    if (!manager)
+        return std::nullopt;
+    wmc::GlobalSystemMediaTransportControlsSession session = manager.GetCurrentSession();
+    if (!session)
+        return std::nullopt;
+    const wmc::GlobalSystemMediaTransportControlsSessionPlaybackInfo info = session.GetPlaybackInfo();
+    if (!info)
+        return std::nullopt;
+    return CurrentPlayback{std::move(session), info.PlaybackStatus()};
+}
+
+std::wstring app_of(const wmc::GlobalSystemMediaTransportControlsSession &session)
+{
+    const winrt::hstring id = session.SourceAppUserModelId();
+    return std::wstring(id.c_str(), id.size());
+}
+
+// Pauses the current session if it is playing; the application it belongs to
+// when it was paused.
+std::optional<std::wstring> pause_current_session()
+{
+    const std::optional<CurrentPlayback> playback = current_playback();
+    if (!playback || playback->status != PlaybackStatus::Playing)
+        return std::nullopt;
+    if (!completed_result(playback->session.TryPauseAsync()))
+        return std::nullopt;  // the application refused
+    return app_of(playback->session);
+}
+
+// Plays the current session again if it still belongs to `app` and is still
+// paused: a session the user stopped or replaced is left alone.
+void resume_current_session(const std::wstring &app)
+{
+    const std::optional<CurrentPlayback> playback = current_playback();
+    if (!playback || playback->status != PlaybackStatus::Paused || app_of(playback->session) != app)
+        return;
+    completed_result(playback->session.TryPlayAsync());
+}
+
+class WinRtMediaPause final : public MediaPause {
+public:
+    explicit WinRtMediaPause(std::function<void()> settled)
+        : shared_(std::make_shared<Shared>(std::move(settled))), worker_(SerialWorker::create())
+    {}
+
+    void pause() override
+    {
+        worker_->post([s = shared_] {
+            // Already holding a session paused: that one is to be resumed.
+            if (!s->paused) {
+                try {
+                    const ApartmentScope apartment;
+                    s->paused = pause_current_session();
+                } catch (...) {
+                    // winrt::hresult_error, StepFailed: nothing paused.
+                }
+            }
+            s->settle();
+        });
+    }
+
+    void resume() override
+    {
+        worker_->post([s = shared_] {
+            if (const std::optional<std::wstring> app = std::exchange(s->paused, std::nullopt)) {
+                try {
+                    const ApartmentScope apartment;
+                    resume_current_session(*app);
+                } catch (...) {
+                }
+            }
+            s->settle();
+        });
+    }
+
+private:
+    // Only the worker's thread touches it.
+    struct Shared {
+        explicit Shared(std::function<void()> s) : settled(std::move(s)) {}
+        void settle() const
+        {
+            if (settled)
+                settled();
+        }
+
+        const std::function<void()> settled;
+        std::optional<std::wstring> paused;  // the application whose session we paused
+    };
+
+    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<SerialWorker> worker_;
+};
+
 }  // namespace
 
 std::shared_ptr<MediaSession> make_platform_media_session()
 {
     return std::make_shared<WinRtMediaSession>();
+}
+
+std::shared_ptr<MediaPause> make_platform_media_pause(std::function<void()> settled)
+{
+    return std::make_shared<WinRtMediaPause>(std::move(settled));
 }

@@ -1,0 +1,77 @@
+#include "app/alarm_controller.h"
+
+#include "app/alert_windows.h"
+#include "common/screen_power.h"
+#include "media/media_pause.h"
+#include "quake/alarm_sound.h"
+
+#include <algorithm>
+
+namespace {
+
+// The alerts that call for full attention: nothing else may be heard over them.
+bool pauses_music(AlarmKind kind)
+{
+    return kind == AlarmKind::Full || kind == AlarmKind::EarlyWarning;
+}
+
+}  // namespace
+
+AlarmController::AlarmController(Setup setup)
+    : setup_(std::move(setup)), context_(std::make_unique<QObject>())
+{}
+
+AlarmController::~AlarmController()
+{
+    // The window goes with an alert still on screen: the music need not wait.
+    if (paused_ && setup_.media)
+        setup_.media->resume();
+}
+
+void AlarmController::alert_shown(AlertWindow *window)
+{
+    if (!window)
+        return;
+    QObject::connect(window, &AlertWindow::dismissed, context_.get(), [this, window] { dismissed(window); });
+    if (setup_.screen)
+        setup_.screen->wake();
+    // The newest alert is the one heard.
+    sounding_ = window;
+    if (setup_.sound)
+        setup_.sound->play(window->alarm());
+    if (pauses_music(window->alarm())) {
+        pausing_.push_back(window);
+        if (!paused_ && setup_.media) {
+            setup_.media->pause();
+            paused_ = true;
+        }
+    }
+}
+
+void AlarmController::dismissed(const AlertWindow *window)
+{
+    if (window == sounding_) {
+        sounding_ = nullptr;
+        if (setup_.sound)
+            setup_.sound->stop();
+    }
+    const auto it = std::find(pausing_.begin(), pausing_.end(), window);
+    if (it == pausing_.end())
+        return;
+    pausing_.erase(it);
+    // A newer alert replaces the one on screen by closing it first and showing
+    // itself right after: the music stays paused across the change.
+    if (pausing_.empty() && setup_.scheduler)
+        setup_.scheduler->after(0, [this] { resume_if_no_pausing_alert(); });
+    else if (pausing_.empty())
+        resume_if_no_pausing_alert();
+}
+
+void AlarmController::resume_if_no_pausing_alert()
+{
+    if (!pausing_.empty() || !paused_)
+        return;
+    paused_ = false;
+    if (setup_.media)
+        setup_.media->resume();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "common/scheduler.h"
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class AlarmSound;
+class AlertWindow;
+class MediaPause;
+class ScreenPower;
+
+// What an alert does beyond its window, for every kind of alert window: sounds
+// its chime, wakes the screen, and pauses the followed media player while a
+// full-screen alert or an early warning is on screen. Told of each window the
+// moment it is shown; follows it until its dismissed() signal.
+class AlarmController {
+public:
+    struct Setup {
+        std::shared_ptr<AlarmSound> sound;
+        std::shared_ptr<ScreenPower> screen;
+        std::shared_ptr<MediaPause> media;
+        std::shared_ptr<Scheduler> scheduler;
+    };
+    explicit AlarmController(Setup setup);
+    ~AlarmController();
+
+    void alert_shown(AlertWindow *window);
+
+private:
+    void dismissed(const AlertWindow *window);
+    void resume_if_no_pausing_alert();
+
+    Setup setup_;
+    // Ends the connections to windows that outlive the controller (they close
+    // with the main window, after it).
+    std::unique_ptr<QObject> context_;
+    const AlertWindow *sounding_ = nullptr;  // the window whose chime plays; identity only
+    std::vector<const AlertWindow *> pausing_;
+    bool paused_ = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "quake/alarm_kind.h"
+
+#include <memory>
+
+// Sounds an alert's chime. UI thread only; neither call blocks, and without a
+// sound device both quietly do nothing.
+class AlarmSound {
+public:
+    virtual ~AlarmSound() = default;
+    // Starts the kind's chime (chime_plan), ending any chime still sounding.
+    virtual void play(AlarmKind kind) = 0;
+    virtual void stop() = 0;
+};
+
+// Never makes a sound.
+std::shared_ptr<AlarmSound> make_null_alarm_sound();

@@ -1,0 +1,191 @@
+#include "app/alert_windows.h"
+#include "app/dashboard_app.h"
+#include "app/quake_monitor.h"
+#include "common/screen_power.h"
+#include "media/media_pause.h"
+#include "quake/alarm_sound.h"
+#include "support/offline_backends.h"
+#include "support/test_main.h"
+
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+#include <memory>
+
+// What an alert does beyond its window, for every kind of alert window: the
+// window's back-ends here are ones that record what they are asked to do (the
+// real ones are checked against a sound server, an X server, a screen saver
+// service and a media player in their own tests).
+
+namespace {
+
+using Log = std::shared_ptr<QStringList>;
+
+QString kind_name(AlarmKind kind)
+{
+    switch (kind) {
+    case AlarmKind::Popup:
+        return QStringLiteral("Popup");
+    case AlarmKind::Full:
+        return QStringLiteral("Full");
+    case AlarmKind::EarlyWarning:
+        return QStringLiteral("EarlyWarning");
+    case AlarmKind::Tsunami:
+        return QStringLiteral("Tsunami");
+    }
+    return {};
+}
+
+class RecordedSound final : public AlarmSound {
+public:
+    explicit RecordedSound(Log log) : log_(std::move(log)) {}
+    void play(AlarmKind kind) override { log_->append(QStringLiteral("play ") + kind_name(kind)); }
+    void stop() override { log_->append(QStringLiteral("stop")); }
+
+private:
+    Log log_;
+};
+
+class RecordedScreen final : public ScreenPower {
+public:
+    explicit RecordedScreen(Log log) : log_(std::move(log)) {}
+    void wake() override { log_->append(QStringLiteral("wake")); }
+    void keep_awake(bool on) override
+    {
+        log_->append(on ? QStringLiteral("awake on") : QStringLiteral("awake off"));
+    }
+
+private:
+    Log log_;
+};
+
+class RecordedPause final : public MediaPause {
+public:
+    explicit RecordedPause(Log log) : log_(std::move(log)) {}
+    void pause() override { log_->append(QStringLiteral("pause")); }
+    void resume() override { log_->append(QStringLiteral("resume")); }
+
+private:
+    Log log_;
+};
+
+// An alert window of the kinds the earthquake monitor itself does not raise.
+class OtherAlert final : public AlertWindow {
+public:
+    OtherAlert(AlarmKind kind, QWidget *main_window) : AlertWindow(kind, main_window, Qt::Window)
+    {
+        setObjectName(QStringLiteral("other_alert"));
+        resize(200, 100);
+    }
+    void present() override { show(); }
+};
+
+}  // namespace
+
+class TestAlarmController : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void alarms_data();
+    void alarms();
+    void full_screen_keeps_the_screen_awake();
+
+private:
+    Log log_;
+    std::unique_ptr<DashboardApp> app_;
+};
+
+void TestAlarmController::init()
+{
+    log_ = std::make_shared<QStringList>();
+    Backends backends = offline_backends();
+    backends.alarm_sound = std::make_shared<RecordedSound>(log_);
+    backends.screen_power = std::make_shared<RecordedScreen>(log_);
+    backends.media_pause = std::make_shared<RecordedPause>(log_);
+    app_ = std::make_unique<DashboardApp>(backends);
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+}
+
+void TestAlarmController::cleanup()
+{
+    app_.reset();
+}
+
+void TestAlarmController::alarms_data()
+{
+    // Steps: "full" and "popup" through the monitor (each replaces the alert on
+    // screen), "early" and "tsunami" presented beside it, "close N" closes the
+    // window of step N, "quit" closes the main window.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("pop-up: chime and wake, the music plays on")
+        << QStringList{"popup", "close 0"} << QStringList{"wake", "play Popup", "stop"};
+    QTest::newRow("full screen: the music pauses until 閉じる")
+        << QStringList{"full", "close 0"} << QStringList{"wake", "play Full", "pause", "stop", "resume"};
+    QTest::newRow("early warning pauses too")
+        << QStringList{"early", "close 0"}
+        << QStringList{"wake", "play EarlyWarning", "pause", "stop", "resume"};
+    QTest::newRow("tsunami: chime and wake, the music plays on")
+        << QStringList{"tsunami", "close 0"} << QStringList{"wake", "play Tsunami", "stop"};
+    QTest::newRow("a newer full-screen alert: the music stays paused across the change")
+        << QStringList{"full", "full", "close 1"}
+        << QStringList{"wake", "play Full", "pause", "stop", "wake", "play Full", "stop", "resume"};
+    QTest::newRow("pop-up replaced by a full-screen alert")
+        << QStringList{"popup", "full", "close 1"}
+        << QStringList{"wake", "play Popup", "stop", "wake", "play Full", "pause", "stop", "resume"};
+    QTest::newRow("an older window closing leaves the newer one sounding and the music paused")
+        << QStringList{"early", "full", "close 0", "close 1"}
+        << QStringList{"wake", "play EarlyWarning", "pause", "wake", "play Full", "stop", "resume"};
+    QTest::newRow("the main window goes during an alert: the music plays on")
+        << QStringList{"full", "quit"} << QStringList{"wake", "play Full", "pause", "resume"};
+}
+
+void TestAlarmController::alarms()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, expected);
+    QList<QPointer<QWidget>> windows;
+    for (const QString &step : steps) {
+        if (step == QLatin1String("full") || step == QLatin1String("popup")) {
+            if (step == QLatin1String("full"))
+                app_->show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("55"));
+            else
+                app_->show_emergency_popup(QStringLiteral("千葉県北西部"), QStringLiteral("30"));
+            windows << app_->quake_monitor().alert_window();
+        } else if (step == QLatin1String("early") || step == QLatin1String("tsunami")) {
+            auto *w = new OtherAlert(
+                step == QLatin1String("early") ? AlarmKind::EarlyWarning : AlarmKind::Tsunami, app_.get());
+            app_->quake_monitor().present(w);
+            windows << w;
+        } else if (step.startsWith(QLatin1String("close "))) {
+            QPointer<QWidget> w = windows.value(step.mid(6).toInt());
+            QVERIFY(w);
+            w->close();
+            QTRY_VERIFY(w.isNull());
+        } else if (step == QLatin1String("quit")) {
+            app_->close();
+            app_.reset();
+        }
+    }
+    QTRY_COMPARE(*log_, expected);
+}
+
+void TestAlarmController::full_screen_keeps_the_screen_awake()
+{
+    app_->toggle_fullscreen(true);
+    QCOMPARE(*log_, QStringList{"awake on"});
+    // Escape leaves full screen, and the display may blank again.
+    app_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(app_.get()));
+    QTest::keyClick(app_.get(), Qt::Key_Escape);
+    QCOMPARE(*log_, (QStringList{"awake on", "awake off"}));
+    QTest::mouseClick(app_->fullscreen_btn, Qt::LeftButton);
+    QTest::mouseClick(app_->fullscreen_btn, Qt::LeftButton);
+    QCOMPARE(*log_, (QStringList{"awake on", "awake off", "awake on", "awake off"}));
+}
+
+LUMAROO_TEST_MAIN(TestAlarmController)
+#include "test_alarm_controller.moc"
