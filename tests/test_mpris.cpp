@@ -1,4 +1,5 @@
 #include "app/dashboard_app.h"
+#include "app/now_playing_panel.h"
 #include "app/widgets/appearance.h"
 #include "media/artwork.h"
 #include "media/data_url.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void media_keys_reach_the_chosen_player_data();
     void media_keys_reach_the_chosen_player();
     void panel_follows_a_player();
+    void cover_goes_with_its_track_data();
+    void cover_goes_with_its_track();
 
 private:
     TestMprisPlayer &add_player(const QStringList &names, const QString &status, const QString &title,
@@ -345,6 +348,64 @@ void TestMpris::panel_follows_a_player()
     QVERIFY(app.album_art_label->pixmap().isNull());
     for (QPushButton *b : app.music_btns)
         QCOMPARE(Appearance::instance().colours_of(b)->fill, ColourPair::fixed(QStringLiteral("#333333")));
+}
+
+void TestMpris::cover_goes_with_its_track_data()
+{
+    QTest::addColumn<QString>("title");    // the track the player moves to
+    QTest::addColumn<QString>("art_url");  // and its mpris:artUrl
+    QTest::addColumn<QString>("buttons");  // the colour shown after a few polls
+    const QString first = dir_.filePath(QStringLiteral("first.png"));
+    const QString second = dir_.filePath(QStringLiteral("second.png"));
+    const QString text = dir_.filePath(QStringLiteral("notes.png"));
+    for (const auto &[path, bytes] :
+         {std::pair{first, png_of(QColor(18, 52, 86))}, std::pair{second, png_of(QColor(200, 10, 10))},
+          std::pair{text, QByteArray("not a picture")}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString gone = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("gone.png"))).toString();
+    QTest::newRow("new track without art") << "Two" << QString() << "#333333";
+    QTest::newRow("new track, cover missing") << "Two" << gone << "#333333";
+    QTest::newRow("new track, cover not a picture")
+        << "Two" << QUrl::fromLocalFile(text).toString() << "#333333";
+    QTest::newRow("new track with its own cover")
+        << "Two" << QUrl::fromLocalFile(second).toString() << "#c80a0a";
+    QTest::newRow("same track, cover gone") << "One" << gone << "#123456";
+    QTest::newRow("same track, art URL dropped") << "One" << QString() << "#123456";
+}
+
+void TestMpris::cover_goes_with_its_track()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, art_url);
+    QFETCH(QString, buttons);
+    Backends backends = offline_backends();
+    backends.media_session = make_mpris_media_session(bus_->connect(), nullptr);
+    backends.periods.media_ms = 100;
+    DashboardApp app(backends);
+    const auto shows = [&app](const QString &colour) {
+        return Appearance::instance().colours_of(app.music_btns[0])->fill == ColourPair::fixed(colour);
+    };
+
+    TestMprisPlayer &player =
+        add_player({"vlc"}, "Playing", "One", QUrl::fromLocalFile(dir_.filePath("first.png")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("#123456")), 5000);
+    QCOMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
+
+    player.set_track(title, art_url);
+    QTRY_COMPARE(app.song_label->text(), title);
+    const int runs = app.now_playing().polls().finished_runs();
+    QTRY_VERIFY(app.now_playing().polls().finished_runs() >= runs + 3);
+    QCOMPARE(app.song_label->text(), title);
+    QVERIFY(shows(buttons));
+    if (buttons == QLatin1String("#333333")) {
+        QCOMPARE(app.album_art_label->text(), QStringLiteral("♫"));
+        QVERIFY(app.album_art_label->pixmap().isNull());
+    } else {
+        QCOMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
+    }
 }
 
 LUMAROO_TEST_MAIN(TestMpris)
