@@ -56,6 +56,8 @@ private Q_SLOTS:
     void choice();
     void replies_of_the_wrong_type();
     void hung_player_is_bounded();
+    void squatter_does_not_hide_the_player_data();
+    void squatter_does_not_hide_the_player();
     void data_urls_data();
     void data_urls();
     void art_data();
@@ -111,25 +113,44 @@ void TestMpris::players_of_names_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("owners");
+    QTest::addColumn<qsizetype>("max_players");
     QTest::addColumn<QStringList>("players");
-    QTest::newRow("none") << QStringList{} << QStringList{} << QStringList{};
-    QTest::newRow("sorted") << QStringList{"b", "a"} << QStringList{":1.2", ":1.1"} << QStringList{"a", "b"};
+    QTest::newRow("none") << QStringList{} << QStringList{} << qsizetype(64) << QStringList{};
+    QTest::newRow("sorted") << QStringList{"b", "a"} << QStringList{":1.2", ":1.1"} << qsizetype(64)
+                            << QStringList{"a", "b"};
     QTest::newRow("mpv's two names are one player")
         << QStringList{"org.mpris.MediaPlayer2.mpv.instance42", "org.mpris.MediaPlayer2.mpv", "z"}
-        << QStringList{":1.7", ":1.7", ":1.9"} << QStringList{"org.mpris.MediaPlayer2.mpv", "z"};
+        << QStringList{":1.7", ":1.7", ":1.9"} << qsizetype(64)
+        << QStringList{"org.mpris.MediaPlayer2.mpv", "z"};
     QTest::newRow("name gone since listing")
-        << QStringList{"a", "b"} << QStringList{"", ":1.3"} << QStringList{"b"};
+        << QStringList{"a", "b"} << QStringList{"", ":1.3"} << qsizetype(64) << QStringList{"b"};
+    {
+        QStringList names;
+        QStringList owners;
+        for (int i = 0; i < 70; ++i) {
+            names << QStringLiteral("a.squat%1").arg(i, 2, 10, QLatin1Char('0'));
+            owners << QStringLiteral(":1.5");
+        }
+        names << QStringLiteral("vlc") << QStringLiteral("zz");
+        owners << QStringLiteral(":1.6") << QStringLiteral(":1.7");
+        QTest::newRow("70 names of one owner take one place")
+            << names << owners << qsizetype(2) << QStringList{"a.squat00", "vlc"};
+    }
+    QTest::newRow("owners beyond the bound left out")
+        << QStringList{"c", "b", "a"} << QStringList{":1.3", ":1.2", ":1.1"} << qsizetype(2)
+        << QStringList{"a", "b"};
 }
 
 void TestMpris::players_of_names()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, owners);
+    QFETCH(qsizetype, max_players);
     QFETCH(QStringList, players);
     std::vector<BusName> bus_names;
     for (qsizetype i = 0; i < names.size(); ++i)
         bus_names.push_back({names[i], owners[i]});
-    QCOMPARE(players_of(bus_names), players);
+    QCOMPARE(players_of(bus_names, max_players), players);
     QVERIFY(is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2.vlc")));
     QVERIFY(!is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2.")));
     QVERIFY(!is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2")));
@@ -194,6 +215,37 @@ void TestMpris::hung_player_is_bounded()
     QCOMPARE(query().title, std::optional<QString>("Alive"));
     // Well under D-Bus's own 25 s default: the silent player costs one short wait.
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestMpris::squatter_does_not_hide_the_player_data()
+{
+    QTest::addColumn<bool>("squatter_answers");  // with "Paused", or never
+    QTest::addColumn<QString>("status");         // of the real player
+    QTest::newRow("70 paused names, one playing player") << true << "Playing";
+    QTest::newRow("70 names that never answer, one playing player") << false << "Playing";
+    QTest::newRow("70 names that never answer, one paused player") << false << "Paused";
+}
+
+void TestMpris::squatter_does_not_hide_the_player()
+{
+    QFETCH(bool, squatter_answers);
+    QFETCH(QString, status);
+    // One connection owning 70 names that sort before the real player's.
+    QStringList names;
+    for (int i = 0; i < 70; ++i)
+        names << QStringLiteral("aaa.squat%1").arg(i, 2, 10, QLatin1Char('0'));
+    TestMprisPlayer &squatter = add_player(names, "Paused", "Squatter");
+    QVERIFY2(squatter.ok(), qPrintable(squatter.error()));
+    squatter.set_silent(!squatter_answers);
+    TestMprisPlayer &real = add_player({"vlc"}, status, "Real");
+    QVERIFY2(real.ok(), qPrintable(real.error()));
+
+    QCOMPARE(query().title, std::optional<QString>("Real"));
+    // The squatter was asked once for all its names: one wait at most, spent
+    // beside the real player's answer rather than before it.
+    QTRY_COMPARE(squatter.property_reads(), QStringList{QStringLiteral("PlaybackStatus")});
+    QCOMPARE(real.property_reads(),
+             (QStringList{QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata")}));
 }
 
 void TestMpris::data_urls_data()

@@ -12,7 +12,7 @@
 class QThread;
 
 // A small MPRIS player: owns one or more org.mpris.MediaPlayer2.* names on its
-// own connection and answers PlaybackStatus and Metadata of
+// own connection (dozens, for a player that squats names) and answers PlaybackStatus and Metadata of
 // org.mpris.MediaPlayer2.Player, recording the methods called on it. It answers
 // on a thread of its own, so a test may block on the bus from its main thread.
 // Everything may be changed from any thread while it runs.
@@ -39,6 +39,9 @@ public:
 
     // Methods called on org.mpris.MediaPlayer2.Player, in order.
     QStringList calls() const;
+    // Properties asked for with Get, in order, under whichever of the names,
+    // answered or not: "PlaybackStatus", "Metadata".
+    QStringList property_reads() const;
 
     // Used by the player's own thread.
     struct Answer {
@@ -48,6 +51,7 @@ public:
     };
     Answer answer() const;
     void record_call(const QString &method);
+    void record_read(const QString &property);
 
 private:
     class Object;
@@ -61,4 +65,5 @@ private:
     mutable QMutex mutex_;
     Answer answer_;
     QStringList calls_;
+    QStringList reads_;
 };
