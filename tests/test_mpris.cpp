@@ -63,6 +63,8 @@ private Q_SLOTS:
     void art_data();
     void art();
     void remote_art_fetched_once();
+    void remote_art_forgotten_once_the_player_moves_on_data();
+    void remote_art_forgotten_once_the_player_moves_on();
     void media_keys_reach_the_chosen_player_data();
     void media_keys_reach_the_chosen_player();
     void panel_follows_a_player();
@@ -337,6 +339,59 @@ void TestMpris::remote_art_fetched_once()
     for (int poll = 0; poll < 3; ++poll)
         QCOMPARE(session->query().thumbnail, std::optional<QByteArray>(png));
     QCOMPARE(server.request_count(QStringLiteral("/cover.png")), 1);
+}
+
+void TestMpris::remote_art_forgotten_once_the_player_moves_on_data()
+{
+    QTest::addColumn<QString>("next");  // what the player does next
+    QTest::newRow("next track without art") << "no art";
+    QTest::newRow("next track with a cover file") << "file";
+    QTest::newRow("next track with another remote cover") << "remote";
+    QTest::newRow("the player quits") << "quit";
+}
+
+void TestMpris::remote_art_forgotten_once_the_player_moves_on()
+{
+    QFETCH(QString, next);
+    TestPki pki;
+    QVERIFY2(pki.ok(), qPrintable(pki.error()));
+    LocalHttpsServer server(pki);
+    QVERIFY(server.listening());
+    // 15 MiB: the size of cover seen kept long after its track.
+    QByteArray large(15 * 1024 * 1024, 'x');
+    large.replace(0, 8, png_of(QColor(1, 2, 3)).first(8));
+    server.set_body(QStringLiteral("/large.png"), large);
+    server.set_body(QStringLiteral("/small.png"), png_of(QColor(200, 10, 10)));
+    const QString cover = dir_.filePath(QStringLiteral("next cover.png"));
+    QFile f(cover);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(png_of(QColor(18, 52, 86)));
+    f.close();
+
+    TestMprisPlayer &player =
+        add_player({"spot"}, "Playing", "Large", server.url(QStringLiteral("/large.png")).toString());
+    auto session = make_mpris_media_session(
+        bus_->connect(), std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki.ca_certificate()}));
+    const std::optional<QByteArray> first = session->query().thumbnail;
+    QVERIFY(first);
+    QCOMPARE(first->size(), large.size());
+    // Kept for the next poll of the same track...
+    QVERIFY(!first->isDetached());
+    QCOMPARE(session->query().thumbnail->size(), large.size());
+    QCOMPARE(server.request_count(QStringLiteral("/large.png")), 1);
+
+    if (next == QLatin1String("no art"))
+        player.set_track(QStringLiteral("Next"));
+    else if (next == QLatin1String("file"))
+        player.set_track(QStringLiteral("Next"), QUrl::fromLocalFile(cover).toString());
+    else if (next == QLatin1String("remote"))
+        player.set_track(QStringLiteral("Next"), server.url(QStringLiteral("/small.png")).toString());
+    else
+        players_.clear();
+    session->query();
+    // ...and no longer once the player shows something else: nothing but this
+    // test holds the large cover's bytes.
+    QVERIFY(first->isDetached());
 }
 
 void TestMpris::media_keys_reach_the_chosen_player_data()

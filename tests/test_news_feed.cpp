@@ -90,6 +90,8 @@ private Q_SLOTS:
     void tidy_titles_data();
     void tidy_titles();
     void headlines_are_shown_text();
+    void headlines_kept_data();
+    void headlines_kept();
     void fit_to_lines_data();
     void fit_to_lines();
 };
@@ -341,6 +343,50 @@ void TestNewsFeed::headlines_are_shown_text()
     QCOMPARE(*headlines, expected);
     QVERIFY(!headlines_from_feed(fixture("missing-description.xml")));
     QVERIFY(!headlines_from_feed(fixture("empty-channel.xml")));
+}
+
+void TestNewsFeed::headlines_kept_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("last_title");
+    QTest::addColumn<qsizetype>("summary_length");  // of every headline
+
+    QTest::newRow("100,000 items: the first kept") << feed_with_items(100'000) << int(k_max_feed_items)
+                                                   << QString::number(k_max_feed_items - 1) << qsizetype(1);
+    QTest::newRow("a description of a million characters")
+        << feed_with_one_item("", "t").replace("<description>d", "<description>" + QByteArray(1'000'000, 'x'))
+        << 1 << QStringLiteral("t") << k_max_headline_chars;
+    QTest::newRow("a title of a million characters")
+        << feed_with_one_item("", QByteArray(1'000'000, 'x')) << 1 << QString(k_max_headline_chars, u'x')
+        << qsizetype(1);
+    // Four bytes in UTF-8, two characters in UTF-16: the cut falls between them.
+    QTest::newRow("a cut never splits a character")
+        << feed_with_one_item("", "t").replace(
+               "<description>d", "<description>x" + QByteArray("\xf0\x9f\x97\xbe").repeated(3000))
+        << 1 << QStringLiteral("t") << k_max_headline_chars - 1;
+    QTest::newRow("a megabyte of markup keeps nothing of it")
+        << feed_with_one_item("", "t").replace(
+               "<description>d", "<description>" + QByteArray("&lt;p&gt;").repeated(100'000) + "d")
+        << 1 << QStringLiteral("t") << qsizetype(1);
+}
+
+void TestNewsFeed::headlines_kept()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, count);
+    QFETCH(QString, last_title);
+    QFETCH(qsizetype, summary_length);
+    const std::optional<std::vector<Headline>> headlines = headlines_from_feed(document);
+    QVERIFY(headlines);
+    QCOMPARE(int(headlines->size()), count);
+    QCOMPARE(headlines->back().title, last_title);
+    for (const Headline &headline : *headlines) {
+        QCOMPARE(headline.summary.size(), summary_length);
+        // Nothing of the source is held beyond what is kept.
+        QCOMPARE(headline.summary.capacity(), headline.summary.size());
+        QCOMPARE(headline.title.capacity(), headline.title.size());
+    }
 }
 
 void TestNewsFeed::fit_to_lines_data()
