@@ -39,10 +39,11 @@ std::optional<Artwork> make_artwork(const QImage &image);
 
 // Keeps what the last thumbnail gave, known by the thumbnail's size and
 // BLAKE2b-256 digest, so a player that hands over the same cover every poll
-// costs one hash instead of a decode and two resamplings. (BLAKE2b resists
+// costs one hash instead of a decode and two resamplings. BLAKE2b resists
 // collisions as SHA-256 does, so no player can make two covers pass for one,
-// and hashes a 16 MiB cover five times faster, in about 25 ms.) The thumbnail's bytes (up to
-// k_max_thumbnail_bytes) are not kept: only the 220 x 220 art and its colour.
+// and hashes a 16 MiB cover five times faster, in about 25 ms. The thumbnail's
+// bytes (up to k_max_thumbnail_bytes) are not kept: only the 220 x 220 art and
+// its colour.
 class ArtworkCache {
 public:
     // decode_thumbnail then make_artwork, or the kept answer for the same bytes.

@@ -40,8 +40,7 @@ struct FeedReadResult {
     enum class Error {
         None,
         NotWellFormed,      // XML error, truncated document, unresolvable entity, unknown encoding
-        UnsafeProlog,       // a DTD declaring entities or attribute defaults, or over 8 KiB before the root
-                            // element
+        UnsafeProlog,       // a DTD declaring entities or attribute defaults; a long prolog (over 8 KiB)
         TooDeep,            // elements nested deeper than k_max_feed_depth
         TooManyAttributes,  // over k_max_feed_attributes on one element, or k_max_feed_namespaces in scope
         NotRss,             // root is not <rss> holding a <channel> (Atom, HTML, ...)
