@@ -14,6 +14,11 @@
 namespace {
 
 const QString k_no_music_colour = QStringLiteral("#333333");
+// Results without art for a new title that still show the previous title's
+// art: players often publish the cover a moment after the title, so one poll
+// (two seconds) spares a flash of the note between two covers; any longer
+// shows a cover beside a track it does not belong to.
+constexpr int k_polls_art_may_outlive_its_title = 1;
 
 }  // namespace
 
@@ -65,8 +70,8 @@ void NowPlayingPanel::art_missing_for(const QString &title)
     // Nothing to go stale: at start the panel shows "♫" with the theme's colour.
     if (!art_title_ || *art_title_ == cut_text(title))
         return;
-    if (!art_outlived_title_) {
-        art_outlived_title_ = true;
+    if (polls_art_outlived_title_ < k_polls_art_may_outlive_its_title) {
+        ++polls_art_outlived_title_;
         return;
     }
     show_no_art();
@@ -86,7 +91,7 @@ void NowPlayingPanel::show(const NowPlaying &result)
     if (!result.artwork->art.isNull())
         setup_.album_art_label->setPixmap(QPixmap::fromImage(result.artwork->art));
     art_title_ = cut_text(*result.title);
-    art_outlived_title_ = false;
+    polls_art_outlived_title_ = 0;
 }
 
 void NowPlayingPanel::refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img)

@@ -69,8 +69,8 @@ private:
     // The title the art and colour on screen came with, cut like the label's
     // text; nothing while no art is shown.
     std::optional<QString> art_title_;
-    // Whether a result for another title has already been shown beside that art.
-    bool art_outlived_title_ = false;
+    // Results for another title shown beside that art since it came.
+    int polls_art_outlived_title_ = 0;
     std::shared_ptr<ArtworkCache> artwork_cache_;  // the worker chain's own
     std::shared_ptr<PollingChain> polls_;
 };
