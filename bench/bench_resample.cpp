@@ -69,10 +69,27 @@ void make_artwork_step(benchmark::State &state)
     }
 }
 
+// A player that hands over the same cover every poll: what the cache costs to
+// know it again, for a cover of range(0) KiB.
+void same_cover_again(benchmark::State &state)
+{
+    QByteArray cover(state.range(0) * 1024, Qt::Uninitialized);
+    std::mt19937 random(1);
+    for (char &byte : cover)
+        byte = char(random());
+    ArtworkCache cache;
+    cache.artwork_for(cover);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(cache.artwork_for(cover));
+    state.SetBytesProcessed(state.iterations() * cover.size());
+}
+
 }  // namespace
 
 BENCHMARK(average_and_art)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(average_and_art_alpha)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(make_artwork_step)->Arg(1000)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(same_cover_again)->Arg(200)->Arg(16 * 1024)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -236,7 +236,8 @@ void TestDashboardWindow::long_song_title_keeps_the_window_size()
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
     QImage cover(600, 600, QImage::Format_RGB32);
     cover.fill(QColor(200, 40, 40));
-    for (int length : {168, 500, 100'000}) {
+    // Long titles, then a normal one again: the window never grows, nor stays grown.
+    for (int length : {168, 300, 500, 1'000, 100'000, 1'000'000, 5}) {
         app_->refresh_music_ui(QStringLiteral("長").repeated(length), cover);
         QTest::qWait(0);  // the layout runs on the next turn of the event loop
         QCOMPARE(app_->size(), QSize(1280, 720));
@@ -247,6 +248,7 @@ void TestDashboardWindow::long_song_title_keeps_the_window_size()
         QVERIFY(song.top() >= app_->album_art_label->geometry().bottom());
         QVERIFY(song.bottom() <= app_->btn_frame->geometry().top());
     }
+    QCOMPARE(app_->song_label->text(), QStringLiteral("長長長長長"));
 }
 
 namespace {

@@ -235,6 +235,7 @@ private Q_SLOTS:
     void decode_refuses_data();
     void decode_refuses();
     void cache_reuses_the_same_bytes();
+    void cache_keeps_no_source_bytes();
 };
 
 void TestLanczos::uniform_image_data()
@@ -566,9 +567,51 @@ void TestLanczos::cache_reuses_the_same_bytes()
     QVERIFY(again);
     // The very same picture, not a recomputed copy.
     QCOMPARE(again->art.cacheKey(), first->art.cacheKey());
+    QCOMPARE(cache.decodes(), 1);
     QCOMPARE(cache.artwork_for(blue)->colour, QStringLiteral("#0000ff"));
     QVERIFY(!cache.artwork_for(QByteArray("garbage")));
     QCOMPARE(cache.artwork_for(red)->colour, QStringLiteral("#ff0000"));
+    QCOMPARE(cache.decodes(), 4);
+}
+
+void TestLanczos::cache_keeps_no_source_bytes()
+{
+    // A 15 MB cover: an uncompressed BMP of 5 million pixels.
+    QImage picture(2300, 2300, QImage::Format_RGB888);
+    picture.fill(QColor(18, 52, 86));
+    QByteArray large;
+    {
+        QBuffer buffer(&large);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "BMP"));
+    }
+    QVERIFY(large.size() > 15 * 1024 * 1024 && quint64(large.size()) < k_max_thumbnail_bytes);
+
+    ArtworkCache cache;
+    QCOMPARE(cache.artwork_for(large)->colour, QStringLiteral("#123456"));
+    // Nothing but this test holds the cover's bytes.
+    QVERIFY(large.isDetached());
+    // The same bytes in another buffer are known again without a decode...
+    QCOMPARE(cache.artwork_for(QByteArray(large.constData(), large.size()))->colour,
+             QStringLiteral("#123456"));
+    QCOMPARE(cache.decodes(), 1);
+    // ...and bytes of the same size that differ in one pixel are not.
+    QByteArray changed = large;
+    changed[changed.size() - 1] = char(0xff);
+    QVERIFY(cache.artwork_for(changed));
+    QCOMPARE(cache.decodes(), 2);
+    QVERIFY(changed.isDetached());
+
+    // The next track's cover replaces what the large one gave.
+    QByteArray small;
+    {
+        QBuffer buffer(&small);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(uniform(QSize(30, 30), Qt::blue).save(&buffer, "PNG"));
+    }
+    QCOMPARE(cache.artwork_for(small)->colour, QStringLiteral("#0000ff"));
+    QCOMPARE(cache.decodes(), 3);
+    QVERIFY(large.isDetached());
 }
 
 QTEST_MAIN(TestLanczos)

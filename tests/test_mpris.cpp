@@ -1,4 +1,5 @@
 #include "app/dashboard_app.h"
+#include "app/now_playing_panel.h"
 #include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
 #include "media/artwork.h"
@@ -59,17 +60,23 @@ private Q_SLOTS:
     void choice();
     void replies_of_the_wrong_type();
     void hung_player_is_bounded();
+    void squatter_does_not_hide_the_player_data();
+    void squatter_does_not_hide_the_player();
     void data_urls_data();
     void data_urls();
     void art_data();
     void art();
     void remote_art_fetched_once();
+    void remote_art_forgotten_once_the_player_moves_on_data();
+    void remote_art_forgotten_once_the_player_moves_on();
     void media_keys_reach_the_chosen_player_data();
     void media_keys_reach_the_chosen_player();
     void panel_follows_a_player();
     void full_screen_alert_pauses_the_music_data();
     void full_screen_alert_pauses_the_music();
     void hung_player_delays_no_alert();
+    void cover_goes_with_its_track_data();
+    void cover_goes_with_its_track();
 
 private:
     TestMprisPlayer &add_player(const QStringList &names, const QString &status, const QString &title,
@@ -115,25 +122,44 @@ void TestMpris::players_of_names_data()
 {
     QTest::addColumn<QStringList>("names");
     QTest::addColumn<QStringList>("owners");
+    QTest::addColumn<qsizetype>("max_players");
     QTest::addColumn<QStringList>("players");
-    QTest::newRow("none") << QStringList{} << QStringList{} << QStringList{};
-    QTest::newRow("sorted") << QStringList{"b", "a"} << QStringList{":1.2", ":1.1"} << QStringList{"a", "b"};
+    QTest::newRow("none") << QStringList{} << QStringList{} << qsizetype(64) << QStringList{};
+    QTest::newRow("sorted") << QStringList{"b", "a"} << QStringList{":1.2", ":1.1"} << qsizetype(64)
+                            << QStringList{"a", "b"};
     QTest::newRow("mpv's two names are one player")
         << QStringList{"org.mpris.MediaPlayer2.mpv.instance42", "org.mpris.MediaPlayer2.mpv", "z"}
-        << QStringList{":1.7", ":1.7", ":1.9"} << QStringList{"org.mpris.MediaPlayer2.mpv", "z"};
+        << QStringList{":1.7", ":1.7", ":1.9"} << qsizetype(64)
+        << QStringList{"org.mpris.MediaPlayer2.mpv", "z"};
     QTest::newRow("name gone since listing")
-        << QStringList{"a", "b"} << QStringList{"", ":1.3"} << QStringList{"b"};
+        << QStringList{"a", "b"} << QStringList{"", ":1.3"} << qsizetype(64) << QStringList{"b"};
+    {
+        QStringList names;
+        QStringList owners;
+        for (int i = 0; i < 70; ++i) {
+            names << QStringLiteral("a.squat%1").arg(i, 2, 10, QLatin1Char('0'));
+            owners << QStringLiteral(":1.5");
+        }
+        names << QStringLiteral("vlc") << QStringLiteral("zz");
+        owners << QStringLiteral(":1.6") << QStringLiteral(":1.7");
+        QTest::newRow("70 names of one owner take one place")
+            << names << owners << qsizetype(2) << QStringList{"a.squat00", "vlc"};
+    }
+    QTest::newRow("owners beyond the bound left out")
+        << QStringList{"c", "b", "a"} << QStringList{":1.3", ":1.2", ":1.1"} << qsizetype(2)
+        << QStringList{"a", "b"};
 }
 
 void TestMpris::players_of_names()
 {
     QFETCH(QStringList, names);
     QFETCH(QStringList, owners);
+    QFETCH(qsizetype, max_players);
     QFETCH(QStringList, players);
     std::vector<BusName> bus_names;
     for (qsizetype i = 0; i < names.size(); ++i)
         bus_names.push_back({names[i], owners[i]});
-    QCOMPARE(players_of(bus_names), players);
+    QCOMPARE(players_of(bus_names, max_players), players);
     QVERIFY(is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2.vlc")));
     QVERIFY(!is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2.")));
     QVERIFY(!is_mpris_name(QStringLiteral("org.mpris.MediaPlayer2")));
@@ -198,6 +224,37 @@ void TestMpris::hung_player_is_bounded()
     QCOMPARE(query().title, std::optional<QString>("Alive"));
     // Well under D-Bus's own 25 s default: the silent player costs one short wait.
     QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestMpris::squatter_does_not_hide_the_player_data()
+{
+    QTest::addColumn<bool>("squatter_answers");  // with "Paused", or never
+    QTest::addColumn<QString>("status");         // of the real player
+    QTest::newRow("70 paused names, one playing player") << true << "Playing";
+    QTest::newRow("70 names that never answer, one playing player") << false << "Playing";
+    QTest::newRow("70 names that never answer, one paused player") << false << "Paused";
+}
+
+void TestMpris::squatter_does_not_hide_the_player()
+{
+    QFETCH(bool, squatter_answers);
+    QFETCH(QString, status);
+    // One connection owning 70 names that sort before the real player's.
+    QStringList names;
+    for (int i = 0; i < 70; ++i)
+        names << QStringLiteral("aaa.squat%1").arg(i, 2, 10, QLatin1Char('0'));
+    TestMprisPlayer &squatter = add_player(names, "Paused", "Squatter");
+    QVERIFY2(squatter.ok(), qPrintable(squatter.error()));
+    squatter.set_silent(!squatter_answers);
+    TestMprisPlayer &real = add_player({"vlc"}, status, "Real");
+    QVERIFY2(real.ok(), qPrintable(real.error()));
+
+    QCOMPARE(query().title, std::optional<QString>("Real"));
+    // The squatter was asked once for all its names: one wait at most, spent
+    // beside the real player's answer rather than before it.
+    QTRY_COMPARE(squatter.property_reads(), QStringList{QStringLiteral("PlaybackStatus")});
+    QCOMPARE(real.property_reads(),
+             (QStringList{QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata")}));
 }
 
 void TestMpris::data_urls_data()
@@ -289,6 +346,59 @@ void TestMpris::remote_art_fetched_once()
     for (int poll = 0; poll < 3; ++poll)
         QCOMPARE(session->query().thumbnail, std::optional<QByteArray>(png));
     QCOMPARE(server.request_count(QStringLiteral("/cover.png")), 1);
+}
+
+void TestMpris::remote_art_forgotten_once_the_player_moves_on_data()
+{
+    QTest::addColumn<QString>("next");  // what the player does next
+    QTest::newRow("next track without art") << "no art";
+    QTest::newRow("next track with a cover file") << "file";
+    QTest::newRow("next track with another remote cover") << "remote";
+    QTest::newRow("the player quits") << "quit";
+}
+
+void TestMpris::remote_art_forgotten_once_the_player_moves_on()
+{
+    QFETCH(QString, next);
+    TestPki pki;
+    QVERIFY2(pki.ok(), qPrintable(pki.error()));
+    LocalHttpsServer server(pki);
+    QVERIFY(server.listening());
+    // 15 MiB: the size of cover seen kept long after its track.
+    QByteArray large(15 * 1024 * 1024, 'x');
+    large.replace(0, 8, png_of(QColor(1, 2, 3)).first(8));
+    server.set_body(QStringLiteral("/large.png"), large);
+    server.set_body(QStringLiteral("/small.png"), png_of(QColor(200, 10, 10)));
+    const QString cover = dir_.filePath(QStringLiteral("next cover.png"));
+    QFile f(cover);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(png_of(QColor(18, 52, 86)));
+    f.close();
+
+    TestMprisPlayer &player =
+        add_player({"spot"}, "Playing", "Large", server.url(QStringLiteral("/large.png")).toString());
+    auto session = make_mpris_media_session(
+        bus_->connect(), std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki.ca_certificate()}));
+    const std::optional<QByteArray> first = session->query().thumbnail;
+    QVERIFY(first);
+    QCOMPARE(first->size(), large.size());
+    // Kept for the next poll of the same track...
+    QVERIFY(!first->isDetached());
+    QCOMPARE(session->query().thumbnail->size(), large.size());
+    QCOMPARE(server.request_count(QStringLiteral("/large.png")), 1);
+
+    if (next == QLatin1String("no art"))
+        player.set_track(QStringLiteral("Next"));
+    else if (next == QLatin1String("file"))
+        player.set_track(QStringLiteral("Next"), QUrl::fromLocalFile(cover).toString());
+    else if (next == QLatin1String("remote"))
+        player.set_track(QStringLiteral("Next"), server.url(QStringLiteral("/small.png")).toString());
+    else
+        players_.clear();
+    session->query();
+    // ...and no longer once the player shows something else: nothing but this
+    // test holds the large cover's bytes.
+    QVERIFY(first->isDetached());
 }
 
 void TestMpris::media_keys_reach_the_chosen_player_data()
@@ -423,6 +533,64 @@ void TestMpris::hung_player_delays_no_alert()
     alert->close();
     QTRY_VERIFY(alert.isNull());
     QTRY_COMPARE_WITH_TIMEOUT(settled->load(), 2, 10'000);
+}
+
+void TestMpris::cover_goes_with_its_track_data()
+{
+    QTest::addColumn<QString>("title");    // the track the player moves to
+    QTest::addColumn<QString>("art_url");  // and its mpris:artUrl
+    QTest::addColumn<QString>("buttons");  // the colour shown after a few polls
+    const QString first = dir_.filePath(QStringLiteral("first.png"));
+    const QString second = dir_.filePath(QStringLiteral("second.png"));
+    const QString text = dir_.filePath(QStringLiteral("notes.png"));
+    for (const auto &[path, bytes] :
+         {std::pair{first, png_of(QColor(18, 52, 86))}, std::pair{second, png_of(QColor(200, 10, 10))},
+          std::pair{text, QByteArray("not a picture")}}) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const QString gone = QUrl::fromLocalFile(dir_.filePath(QStringLiteral("gone.png"))).toString();
+    QTest::newRow("new track without art") << "Two" << QString() << "#333333";
+    QTest::newRow("new track, cover missing") << "Two" << gone << "#333333";
+    QTest::newRow("new track, cover not a picture")
+        << "Two" << QUrl::fromLocalFile(text).toString() << "#333333";
+    QTest::newRow("new track with its own cover")
+        << "Two" << QUrl::fromLocalFile(second).toString() << "#c80a0a";
+    QTest::newRow("same track, cover gone") << "One" << gone << "#123456";
+    QTest::newRow("same track, art URL dropped") << "One" << QString() << "#123456";
+}
+
+void TestMpris::cover_goes_with_its_track()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, art_url);
+    QFETCH(QString, buttons);
+    Backends backends = offline_backends();
+    backends.media_session = make_mpris_media_session(bus_->connect(), nullptr);
+    backends.periods.media_ms = 100;
+    DashboardApp app(backends);
+    const auto shows = [&app](const QString &colour) {
+        return Appearance::instance().colours_of(app.music_btns[0])->fill == ColourPair::fixed(colour);
+    };
+
+    TestMprisPlayer &player =
+        add_player({"vlc"}, "Playing", "One", QUrl::fromLocalFile(dir_.filePath("first.png")).toString());
+    QTRY_VERIFY_WITH_TIMEOUT(shows(QStringLiteral("#123456")), 5000);
+    QCOMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
+
+    player.set_track(title, art_url);
+    QTRY_COMPARE(app.song_label->text(), title);
+    const int runs = app.now_playing().polls().finished_runs();
+    QTRY_VERIFY(app.now_playing().polls().finished_runs() >= runs + 3);
+    QCOMPARE(app.song_label->text(), title);
+    QVERIFY(shows(buttons));
+    if (buttons == QLatin1String("#333333")) {
+        QCOMPARE(app.album_art_label->text(), QStringLiteral("♫"));
+        QVERIFY(app.album_art_label->pixmap().isNull());
+    } else {
+        QCOMPARE(app.album_art_label->pixmap().size(), QSize(220, 220));
+    }
 }
 
 LUMAROO_TEST_MAIN(TestMpris)

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QStringConverter>
 #include <QTest>
 
 using Error = FeedReadResult::Error;
@@ -24,6 +25,59 @@ QByteArray feed_with_one_item(const QByteArray &prolog, const QByteArray &title)
            "</title><description>d</description></item></channel></rss>\n";
 }
 
+// A feed whose <channel> carries `count` attributes: about ten bytes each.
+QByteArray channel_with_attributes(int count)
+{
+    QByteArray attributes;
+    attributes.reserve(qsizetype(count) * 10);
+    for (int i = 0; i < count; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"\"";
+    return "<rss version=\"2.0\"><channel" + attributes +
+           "><item><title>t</title><description>d</description></item></channel></rss>";
+}
+
+// A feed whose item holds `depth` nested elements, the innermost `depth` + 3
+// deep (under rss, channel and item); `closed` closes them all.
+QByteArray nested_feed(int depth, bool closed = true)
+{
+    return "<rss version=\"2.0\"><channel><item>" + QByteArray("<a>").repeated(depth) +
+           (closed ? "</a>" + QByteArray("</a>").repeated(depth - 1) : QByteArray()) +
+           "<title>t</title><description>d</description></item></channel></rss>";
+}
+
+// A feed whose <rss> and nested elements around the channel declare `per_level`
+// namespaces each, on `levels` levels.
+QByteArray feed_with_namespaces(int levels, int per_level)
+{
+    QByteArray open;
+    QByteArray close;
+    for (int level = 0; level < levels; ++level) {
+        open += "<n";
+        for (int i = 0; i < per_level; ++i)
+            open += " xmlns:p" + QByteArray::number(level * per_level + i) +
+                    "=\"urn:" + QByteArray::number(level * per_level + i) + "\"";
+        open += ">";
+        close += "</n>";
+    }
+    return "<rss version=\"2.0\"><channel><item><title>t</title><description>d</description></item>" + open +
+           close + "</channel></rss>";
+}
+
+// A feed of `count` items titled "0", "1", …
+QByteArray feed_with_items(int count)
+{
+    QByteArray items;
+    for (int i = 0; i < count; ++i)
+        items += "<item><title>" + QByteArray::number(i) + "</title><description>d</description></item>";
+    return "<rss version=\"2.0\"><channel>" + items + "</channel></rss>";
+}
+
+QByteArray encoded(const QString &text, const char *encoding)
+{
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
 }  // namespace
 
 class TestNewsFeed : public QObject {
@@ -36,6 +90,8 @@ private Q_SLOTS:
     void tidy_titles_data();
     void tidy_titles();
     void headlines_are_shown_text();
+    void headlines_kept_data();
+    void headlines_kept();
     void fit_to_lines_data();
     void fit_to_lines();
 };
@@ -128,6 +184,70 @@ void TestNewsFeed::read_rss_data()
         << Error::UnsafeProlog << 0 << QString() << QString() << QString();
     QTest::newRow("undeclared entity") << feed_with_one_item("", "&nbsp;") << Error::NotWellFormed << 0
                                        << QString() << QString() << QString();
+    QTest::newRow("attribute defaults in the DTD")
+        << feed_with_one_item("<!DOCTYPE rss [<!ATTLIST item a CDATA \"x\" b CDATA \"y\">]>", "t")
+        << Error::UnsafeProlog << 0 << QString() << QString() << QString();
+    QTest::newRow("a DTD without entities or attribute defaults")
+        << feed_with_one_item("<!DOCTYPE rss [<!-- ' [ --><!ELEMENT rss ANY><?pi > ?>]>", "t") << Error::None
+        << 1 << QStringLiteral("t") << QStringLiteral("d") << QStringLiteral("t");
+
+    // Markup that costs the XML reader far more than its size.
+    QTest::newRow("attributes on one element at the bound")
+        << channel_with_attributes(k_max_feed_attributes) << Error::None << 1 << QStringLiteral("t")
+        << QStringLiteral("d") << QStringLiteral("t");
+    QTest::newRow("one attribute over the bound")
+        << channel_with_attributes(k_max_feed_attributes + 1) << Error::TooManyAttributes << 0 << QString()
+        << QString() << QString();
+    QTest::newRow("100k attributes on the channel")
+        << channel_with_attributes(100'000) << Error::TooManyAttributes << 0 << QString() << QString()
+        << QString();
+    QTest::newRow("600k attributes on the channel, 5.9 MB")
+        << channel_with_attributes(600'000) << Error::TooManyAttributes << 0 << QString() << QString()
+        << QString();
+    QTest::newRow("nesting at the bound")
+        << nested_feed(k_max_feed_depth - 3) << Error::None << 1 << QStringLiteral("t") << QStringLiteral("d")
+        << QStringLiteral("t");
+    QTest::newRow("one level deeper than the bound")
+        << nested_feed(k_max_feed_depth - 2) << Error::TooDeep << 0 << QString() << QString() << QString();
+    QTest::newRow("7.5 MB of nested elements")
+        << nested_feed(2'500'000, false) << Error::TooDeep << 0 << QString() << QString() << QString();
+    QTest::newRow("namespaces in scope at the bound")
+        << feed_with_namespaces(2, k_max_feed_namespaces / 2) << Error::None << 1 << QStringLiteral("t")
+        << QStringLiteral("d") << QStringLiteral("t");
+    QTest::newRow("more namespaces in scope than the bound")
+        << feed_with_namespaces(3, k_max_feed_namespaces / 2) << Error::TooManyAttributes << 0 << QString()
+        << QString() << QString();
+    // The check reads the characters the reader reads, whatever the encoding.
+    QTest::newRow("UTF-16 feed")
+        << encoded(QString::fromUtf8(fixture("nhk-cat0.xml")).replace("utf-8", "UTF-16"), "UTF-16LE")
+        << Error::None << 6 << QStringLiteral("気象庁 “線状降水帯”予測情報の運用を見直しへ")
+        << QStringLiteral("気象庁は、大雨の危険度が急激に高まる「線状降水帯」の予測情報について、"
+                          "来年の出水期から運用を見直す方針を明らかにしました。")
+        << QStringLiteral("プロ野球 セ・リーグ 優勝チームが決定 ２年ぶり");
+    QTest::newRow("nesting in UTF-16")
+        << encoded(QString::fromLatin1(nested_feed(1'000'000, false)), "UTF-16BE") << Error::TooDeep << 0
+        << QString() << QString() << QString();
+    QTest::newRow("nesting in an encoding whose '<' is not ASCII's")
+        << "<?xml version=\"1.0\" encoding=\"IBM037\"?>" +
+               QStringEncoder("IBM037").encode(QString::fromLatin1(nested_feed(100'000, false)))
+        << Error::TooDeep << 0 << QString() << QString() << QString();
+    QTest::newRow("an encoding Qt does not know")
+        << feed_with_one_item("<?xml version=\"1.0\" encoding=\"x-no-such-encoding\"?>", "t")
+        << Error::NotWellFormed << 0 << QString() << QString() << QString();
+
+    // Only the first items are kept; the rest are still checked.
+    QTest::newRow("1000 items, the first kept")
+        << feed_with_items(1000) << Error::None << int(k_max_feed_items) << QStringLiteral("0")
+        << QStringLiteral("d") << QString::number(k_max_feed_items - 1);
+    QTest::newRow("100,000 items, the first kept")
+        << feed_with_items(100'000) << Error::None << int(k_max_feed_items) << QStringLiteral("0")
+        << QStringLiteral("d") << QString::number(k_max_feed_items - 1);
+    {
+        QByteArray late_fault = feed_with_items(1000);
+        late_fault.replace("<title>999</title><description>d</description>", "<title>999</title>");
+        QTest::newRow("an item past the kept ones without a description")
+            << late_fault << Error::MissingField << 0 << QString() << QString() << QString();
+    }
 }
 
 void TestNewsFeed::read_rss()
@@ -223,6 +343,50 @@ void TestNewsFeed::headlines_are_shown_text()
     QCOMPARE(*headlines, expected);
     QVERIFY(!headlines_from_feed(fixture("missing-description.xml")));
     QVERIFY(!headlines_from_feed(fixture("empty-channel.xml")));
+}
+
+void TestNewsFeed::headlines_kept_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("last_title");
+    QTest::addColumn<qsizetype>("summary_length");  // of every headline
+
+    QTest::newRow("100,000 items: the first kept") << feed_with_items(100'000) << int(k_max_feed_items)
+                                                   << QString::number(k_max_feed_items - 1) << qsizetype(1);
+    QTest::newRow("a description of a million characters")
+        << feed_with_one_item("", "t").replace("<description>d", "<description>" + QByteArray(1'000'000, 'x'))
+        << 1 << QStringLiteral("t") << k_max_headline_chars;
+    QTest::newRow("a title of a million characters")
+        << feed_with_one_item("", QByteArray(1'000'000, 'x')) << 1 << QString(k_max_headline_chars, u'x')
+        << qsizetype(1);
+    // Four bytes in UTF-8, two characters in UTF-16: the cut falls between them.
+    QTest::newRow("a cut never splits a character")
+        << feed_with_one_item("", "t").replace(
+               "<description>d", "<description>x" + QByteArray("\xf0\x9f\x97\xbe").repeated(3000))
+        << 1 << QStringLiteral("t") << k_max_headline_chars - 1;
+    QTest::newRow("a megabyte of markup keeps nothing of it")
+        << feed_with_one_item("", "t").replace(
+               "<description>d", "<description>" + QByteArray("&lt;p&gt;").repeated(100'000) + "d")
+        << 1 << QStringLiteral("t") << qsizetype(1);
+}
+
+void TestNewsFeed::headlines_kept()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(int, count);
+    QFETCH(QString, last_title);
+    QFETCH(qsizetype, summary_length);
+    const std::optional<std::vector<Headline>> headlines = headlines_from_feed(document);
+    QVERIFY(headlines);
+    QCOMPARE(int(headlines->size()), count);
+    QCOMPARE(headlines->back().title, last_title);
+    for (const Headline &headline : *headlines) {
+        QCOMPARE(headline.summary.size(), summary_length);
+        // Nothing of the source is held beyond what is kept.
+        QCOMPARE(headline.summary.capacity(), headline.summary.size());
+        QCOMPARE(headline.title.capacity(), headline.title.size());
+    }
 }
 
 void TestNewsFeed::fit_to_lines_data()

@@ -1,6 +1,7 @@
 #include "app/dashboard_app.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/glyph_cache_label.h"
+#include "news/feed_reader.h"
 #include "news/headlines.h"
 #include "platform/https_get.h"
 #include "support/appearance_modes.h"
@@ -52,6 +53,8 @@ enum class Failure {
     NotFound,
     CloseWithoutReply,
     Timeout,
+    ManyAttributes,
+    DeepNesting,
 };
 
 }  // namespace
@@ -69,6 +72,7 @@ private Q_SLOTS:
     void long_texts_stay_in_the_panel();
     void good_feed_replaces_list_data();
     void good_feed_replaces_list();
+    void huge_feed_keeps_its_first_headlines();
     void failing_fetch_keeps_list_data();
     void failing_fetch_keeps_list();
 
@@ -219,6 +223,24 @@ void TestNewsTicker::good_feed_replaces_list()
     QVERIFY(*app_->news_data->load() == expected);
 }
 
+void TestNewsTicker::huge_feed_keeps_its_first_headlines()
+{
+    server_ = std::make_unique<LocalHttpsServer>(*pki_);
+    QVERIFY(server_->listening());
+    const QString path = QStringLiteral("/rss/news/cat0.xml");
+    QByteArray items;
+    for (int i = 0; i < 100'000; ++i)
+        items += "<item><title>" + QByteArray::number(i) + "</title><description>d</description></item>\n";
+    server_->set_body(path, "<rss version=\"2.0\"><channel>" + items + "</channel></rss>");
+
+    app_ = std::make_unique<DashboardApp>(backends_for(server_->url(path)));
+    QTRY_VERIFY_WITH_TIMEOUT(!app_->news_data->load()->empty(), 20'000);
+    const std::shared_ptr<const NewsList> list = app_->news_data->load();
+    QCOMPARE(list->size(), k_max_feed_items);
+    QCOMPARE(list->front().title, QStringLiteral("0"));
+    QCOMPARE(list->back().title, QString::number(k_max_feed_items - 1));
+}
+
 void TestNewsTicker::failing_fetch_keeps_list_data()
 {
     QTest::addColumn<Failure>("failure");
@@ -230,6 +252,8 @@ void TestNewsTicker::failing_fetch_keeps_list_data()
     QTest::newRow("empty channel") << Failure::EmptyChannel;
     QTest::newRow("feed served with 404") << Failure::NotFound;
     QTest::newRow("connection closed without reply") << Failure::CloseWithoutReply;
+    QTest::newRow("600k attributes on the channel") << Failure::ManyAttributes;
+    QTest::newRow("7.5 MB of nested elements") << Failure::DeepNesting;
     // Waits out the whole 15 s fetch timeout.
     QTest::newRow("timeout") << Failure::Timeout;
 }
@@ -274,6 +298,20 @@ void TestNewsTicker::failing_fetch_keeps_list()
         LocalHttpsServer::Reply reply;
         reply.close_without_reply = true;
         server_->set_reply(path, reply);
+        break;
+    }
+    case Failure::ManyAttributes: {
+        QByteArray attributes;
+        for (int i = 0; i < 600'000; ++i)
+            attributes += " a" + QByteArray::number(i) + "=\"\"";
+        QByteArray feed = fixture("nhk-cat0.xml");
+        server_->set_body(path, feed.replace("<channel>", "<channel" + attributes + ">"));
+        break;
+    }
+    case Failure::DeepNesting: {
+        QByteArray feed = fixture("nhk-cat0.xml");
+        server_->set_body(path,
+                          feed.replace("</channel>", QByteArray("<a>").repeated(2'500'000) + "</channel>"));
         break;
     }
     case Failure::Timeout: {

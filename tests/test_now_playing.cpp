@@ -161,6 +161,23 @@ void TestNowPlaying::refresh_data()
         << QColor(18, 52, 86) << "#123456";
     QTest::newRow("title without image keeps the old art")
         << QList<Step>{with_image("One", red), title_only("Two")} << "Two" << QColor(Qt::red) << "#ff0000";
+    // The old art stays beside a new title for one poll only.
+    QTest::newRow("new title without image twice: no art")
+        << QList<Step>{with_image("One", red), title_only("Two"), title_only("Two")} << "Two" << no_art
+        << "#333333";
+    QTest::newRow("two new titles without image: no art")
+        << QList<Step>{with_image("One", red), title_only("Two"), title_only("Three")} << "Three" << no_art
+        << "#333333";
+    QTest::newRow("cover a poll after the title")
+        << QList<Step>{with_image("One", red), title_only("Two"), with_image("Two", blue)} << "Two"
+        << QColor(Qt::blue) << "#0000ff";
+    QTest::newRow("same title without image keeps its own art")
+        << QList<Step>{with_image("One", red), title_only("One"), title_only("One"), title_only("One")}
+        << "One" << QColor(Qt::red) << "#ff0000";
+    QTest::newRow("art of a new title stays with it")
+        << QList<Step>{with_image("One", red), title_only("Two"), with_image("Two", blue), title_only("Two"),
+                       title_only("Two")}
+        << "Two" << QColor(Qt::blue) << "#0000ff";
     QTest::newRow("a new image replaces the art")
         << QList<Step>{with_image("One", red), with_image("Two", blue)} << "Two" << QColor(Qt::blue)
         << "#0000ff";
@@ -190,6 +207,17 @@ void TestNowPlaying::refresh_data()
         << "#ff0000";
     QTest::newRow("bytes: empty thumbnail") << QList<Step>{with_image("One", red), with_bytes("Two", {})}
                                             << "Two" << QColor(Qt::red) << "#ff0000";
+    QTest::newRow("bytes: undecodable for a new title twice")
+        << QList<Step>{with_image("One", red), with_bytes("Two", "not a picture"),
+                       with_bytes("Two", "garbage")}
+        << "Two" << no_art << "#333333";
+    QTest::newRow("bytes: same track's cover unreadable for a poll")
+        << QList<Step>{with_bytes("Song", png_bytes(blue)), with_bytes("Song", "not a picture")} << "Song"
+        << QColor(Qt::blue) << "#0000ff";
+    QTest::newRow("bytes: same track's cover unreadable for long")
+        << QList<Step>{with_bytes("Song", png_bytes(blue)), with_bytes("Song", {}), with_bytes("Song", {}),
+                       with_bytes("Song", "not a picture")}
+        << "Song" << QColor(Qt::blue) << "#0000ff";
     QTest::newRow("bytes: empty title")
         << QList<Step>{with_image("One", red), with_bytes("", png_bytes(blue))} << "No Music Detected"
         << no_art << "#333333";
@@ -333,11 +361,20 @@ void TestNowPlaying::worker_chain_shows_what_plays()
     QTRY_COMPARE(p.art->pixmap().size(), QSize(220, 220));
     QCOMPARE(*Appearance::instance().colours_of(p.buttons[1])->fill, ColourPair::fixed("#123456"));
 
-    // Undecodable bytes: the title changes, the art and colour stay.
-    session->set({QStringLiteral("Next track"), QByteArray("garbage")});
-    QTRY_COMPARE(p.song->text(), QStringLiteral("Next track"));
+    // The same track's cover unreadable: its art and colour stay, poll after poll.
+    session->set({QStringLiteral("Track"), QByteArray("garbage")});
+    const int runs = p.panel->polls().finished_runs();
+    QTRY_VERIFY(p.panel->polls().finished_runs() >= runs + 3);
     QCOMPARE(p.art->pixmap().size(), QSize(220, 220));
     QCOMPARE(*Appearance::instance().colours_of(p.buttons[1])->fill, ColourPair::fixed("#123456"));
+
+    // A new track with undecodable bytes: the title changes, and after a poll
+    // more the previous track's art and colour go.
+    session->set({QStringLiteral("Next track"), QByteArray("garbage")});
+    QTRY_COMPARE(p.song->text(), QStringLiteral("Next track"));
+    QTRY_COMPARE(p.art->text(), QStringLiteral("♫"));
+    QVERIFY(p.art->pixmap().isNull());
+    QCOMPARE(*Appearance::instance().colours_of(p.buttons[1])->fill, ColourPair::fixed("#333333"));
 
     session->set({});
     QTRY_COMPARE(p.song->text(), QStringLiteral("No Music Detected"));

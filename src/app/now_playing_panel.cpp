@@ -14,6 +14,11 @@
 namespace {
 
 const QString k_no_music_colour = QStringLiteral("#333333");
+// Results without art for a new title that still show the previous title's
+// art: players often publish the cover a moment after the title, so one poll
+// (two seconds) spares a flash of the note between two covers; any longer
+// shows a cover beside a track it does not belong to.
+constexpr int k_polls_art_may_outlive_its_title = 1;
 
 }  // namespace
 
@@ -39,13 +44,7 @@ bool NowPlayingPanel::show_title(const std::optional<QString> &title)
 {
     if (!title || title->isEmpty()) {
         setup_.song_label->show_text(QStringLiteral("No Music Detected"));
-        // Polled every two seconds: leave the label alone once it shows the note.
-        QLabel *art = setup_.album_art_label;
-        if (!art->pixmap().isNull() || art->text() != QStringLiteral("♫")) {
-            art->clear();
-            art->setText(QStringLiteral("♫"));
-        }
-        update_button_colors(k_no_music_colour);
+        show_no_art();
         return false;
     }
     // The same title again leaves the label alone: setting it would only re-lay
@@ -54,15 +53,45 @@ bool NowPlayingPanel::show_title(const std::optional<QString> &title)
     return true;
 }
 
+void NowPlayingPanel::show_no_art()
+{
+    // Polled every two seconds: leave the label alone once it shows the note.
+    QLabel *art = setup_.album_art_label;
+    if (!art->pixmap().isNull() || art->text() != QStringLiteral("♫")) {
+        art->clear();
+        art->setText(QStringLiteral("♫"));
+    }
+    update_button_colors(k_no_music_colour);
+    art_title_.reset();
+}
+
+void NowPlayingPanel::art_missing_for(const QString &title)
+{
+    // Nothing to go stale: at start the panel shows "♫" with the theme's colour.
+    if (!art_title_ || *art_title_ == cut_text(title))
+        return;
+    if (polls_art_outlived_title_ < k_polls_art_may_outlive_its_title) {
+        ++polls_art_outlived_title_;
+        return;
+    }
+    show_no_art();
+}
+
 void NowPlayingPanel::show(const NowPlaying &result)
 {
-    if (!show_title(result.title) || !result.artwork)
+    if (!show_title(result.title))
         return;
+    if (!result.artwork) {
+        art_missing_for(*result.title);
+        return;
+    }
     // A failure at any step keeps what the steps before it did: a colour without
     // art leaves the old art.
     update_button_colors(result.artwork->colour);
     if (!result.artwork->art.isNull())
         setup_.album_art_label->setPixmap(QPixmap::fromImage(result.artwork->art));
+    art_title_ = cut_text(*result.title);
+    polls_art_outlived_title_ = 0;
 }
 
 void NowPlayingPanel::refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img)

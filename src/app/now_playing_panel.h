@@ -35,6 +35,13 @@ public:
     // Puts one now-playing result on screen: the title, then the average colour
     // on the buttons, then the art. The poll's results come here too, with the
     // thumbnail already decoded and resampled on the worker.
+    //
+    // The art and the button colour belong to the title they came with. A
+    // result without art for that same title keeps them (a cover that failed to
+    // read for a poll is still the right one). A result without art for another
+    // title keeps them for that one result only, because players often publish
+    // the cover a moment after the title; the next result without art shows
+    // "♫" and #333333. Each call counts as one poll, also by hand.
     void show(const NowPlaying &result);
     // The same for a decoded picture that is not yet resampled.
     void refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img);
@@ -53,8 +60,17 @@ public:
 private:
     // False when the panel went to the no-music state, which ends the refresh.
     bool show_title(const std::optional<QString> &title);
+    // A result for `title` came without art.
+    void art_missing_for(const QString &title);
+    // "♫" instead of a picture, and the no-music colour on the buttons.
+    void show_no_art();
 
     Setup setup_;
+    // The title the art and colour on screen came with, cut like the label's
+    // text; nothing while no art is shown.
+    std::optional<QString> art_title_;
+    // Results for another title shown beside that art since it came.
+    int polls_art_outlived_title_ = 0;
     std::shared_ptr<ArtworkCache> artwork_cache_;  // the worker chain's own
     std::shared_ptr<PollingChain> polls_;
 };

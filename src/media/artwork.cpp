@@ -3,6 +3,7 @@
 #include "media/lanczos.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImageReader>
 #include <QtEndian>
 
@@ -98,19 +99,27 @@ std::optional<Artwork> make_artwork(const QImage &image)
 
 std::optional<Artwork> ArtworkCache::artwork_for(const QByteArray &bytes)
 {
+    QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
     std::lock_guard lock(mutex_);
-    if (filled_ && bytes == bytes_)
+    if (filled_ && bytes.size() == size_ && digest == digest_)
         return artwork_;
     // Forget the old one first: if decoding runs out of memory, nothing stale
     // stays attached to bytes it did not come from.
     filled_ = false;
-    bytes_.clear();
     artwork_.reset();
+    ++decodes_;
     std::optional<Artwork> artwork;
     if (std::optional<QImage> image = decode_thumbnail(bytes))
         artwork = make_artwork(*image);
-    bytes_ = bytes;
+    size_ = bytes.size();
+    digest_ = std::move(digest);
     artwork_ = artwork;
     filled_ = true;
     return artwork;
+}
+
+int ArtworkCache::decodes() const
+{
+    std::lock_guard lock(mutex_);
+    return decodes_;
 }

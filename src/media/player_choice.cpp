@@ -8,12 +8,14 @@ bool is_mpris_name(const QString &name)
     return name.size() > k_mpris_prefix.size() && name.startsWith(k_mpris_prefix);
 }
 
-QStringList players_of(std::vector<BusName> names)
+QStringList players_of(std::vector<BusName> names, qsizetype max_players)
 {
     std::sort(names.begin(), names.end(), [](const BusName &a, const BusName &b) { return a.name < b.name; });
     QStringList players;
     std::set<QString> owners;
     for (const BusName &n : names) {
+        if (players.size() >= max_players)
+            break;
         if (n.owner.isEmpty() || !owners.insert(n.owner).second)
             continue;
         players.append(n.name);

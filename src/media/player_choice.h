@@ -18,12 +18,13 @@ struct BusName {
     QString owner;  // the unique name of the connection that owns it, ":1.42"
 };
 
-// One bus name per player, in a stable order. A player may own several names
-// (mpv's plugin takes both "org.mpris.MediaPlayer2.mpv" and
-// "org.mpris.MediaPlayer2.mpv.instance<pid>"): names with the same owner are
-// one player, known by its first name in sorted order. Names without an owner
-// (gone since they were listed) are left out.
-QStringList players_of(std::vector<BusName> names);
+// One bus name per player, in a stable order, at most `max_players` of them.
+// A player may own several names (mpv's plugin takes both
+// "org.mpris.MediaPlayer2.mpv" and "org.mpris.MediaPlayer2.mpv.instance<pid>"):
+// names with the same owner are one player, known by its first name in sorted
+// order, so one connection that owns many names takes one place only. Names
+// without an owner (gone since they were listed) are left out.
+QStringList players_of(std::vector<BusName> names, qsizetype max_players);
 
 // Index of the player to follow, given each one's PlaybackStatus in the order
 // of players_of: the first "Playing", else the first "Paused", else the first.

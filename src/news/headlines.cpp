@@ -142,6 +142,18 @@ QString tag_name(const QString &html, qsizetype from)
     return html.mid(from, end - from).toLower();
 }
 
+// `text` cut to k_max_headline_chars, never between the halves of a surrogate
+// pair, and its spare capacity given back: the conversions above reserve room
+// for their whole input, which a page of markup may shrink to a few words.
+QString kept(QString text)
+{
+    if (text.size() > k_max_headline_chars)
+        text.truncate(text[k_max_headline_chars - 1].isHighSurrogate() ? k_max_headline_chars - 1
+                                                                       : k_max_headline_chars);
+    text.squeeze();
+    return text;
+}
+
 }  // namespace
 
 QString plain_text_from_html(const QString &html)
@@ -208,13 +220,13 @@ QString tidy_title(const QString &title)
 
 std::optional<std::vector<Headline>> headlines_from_feed(const QByteArray &rss)
 {
-    FeedReadResult feed = read_rss_items(rss);
+    FeedReadResult feed = read_rss_items(rss, k_max_feed_items);
     if (!feed.ok())
         return std::nullopt;
     std::vector<Headline> headlines;
     headlines.reserve(feed.items.size());
     for (FeedItem &item : feed.items) {
-        headlines.push_back({tidy_title(item.title), plain_text_from_html(item.description)});
+        headlines.push_back({kept(tidy_title(item.title)), kept(plain_text_from_html(item.description))});
         // Each item's raw text goes as soon as it is converted.
         item = FeedItem();
     }

@@ -16,10 +16,17 @@ struct Headline {
     bool operator==(const Headline &) const = default;
 };
 
-// The headlines of an RSS document, one per item in document order, or nothing
-// when the document is refused as a whole (not a feed, no items, an item without
-// title or description). Titles go through tidy_title, descriptions through
-// plain_text_from_html.
+// Characters kept of a headline's title and of its summary: twice what a label
+// shows of any outside text, so the cut never shows, and a feed of a few
+// megabytes in one description keeps kilobytes for the ten minutes until the
+// next fetch.
+inline constexpr qsizetype k_max_headline_chars = 4096;
+
+// The headlines of an RSS document, one per item in document order, the first
+// k_max_feed_items of them, or nothing when the document is refused as a whole
+// (not a feed, no items, an item without title or description, markup past the
+// reader's bounds). Titles go through tidy_title, descriptions through
+// plain_text_from_html; both are cut to k_max_headline_chars.
 std::optional<std::vector<Headline>> headlines_from_feed(const QByteArray &rss);
 
 // A description may carry HTML: tags are dropped (block-level ones leave a space,

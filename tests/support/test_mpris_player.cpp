@@ -50,6 +50,8 @@ public:
         }
         if (interface != k_properties)
             return false;
+        if (member == QLatin1String("Get"))
+            player_->record_read(args.value(1).toString());
         if (answer.silent)
             return true;
         const QString target = args.value(0).toString();
@@ -181,4 +183,16 @@ void TestMprisPlayer::record_call(const QString &method)
         answer_.status = QStringLiteral("Paused");
     else if (method == QLatin1String("Play"))
         answer_.status = QStringLiteral("Playing");
+}
+
+QStringList TestMprisPlayer::property_reads() const
+{
+    QMutexLocker lock(&mutex_);
+    return reads_;
+}
+
+void TestMprisPlayer::record_read(const QString &property)
+{
+    QMutexLocker lock(&mutex_);
+    reads_.append(property);
 }

@@ -12,10 +12,10 @@
 class QThread;
 
 // A small MPRIS player: owns one or more org.mpris.MediaPlayer2.* names on its
-// own connection and answers PlaybackStatus and Metadata of
-// org.mpris.MediaPlayer2.Player, recording the methods called on it. Pause and
-// Play change its status as a real player's would (Pause only while playing);
-// the other methods change nothing. It answers
+// own connection (dozens, for a player that squats names) and answers
+// PlaybackStatus and Metadata of org.mpris.MediaPlayer2.Player, recording the
+// methods called on it. Pause and Play change its status as a real player's
+// would (Pause only while playing); the other methods change nothing. It answers
 // on a thread of its own, so a test may block on the bus from its main thread.
 // Everything may be changed from any thread while it runs.
 class TestMprisPlayer {
@@ -42,6 +42,9 @@ public:
 
     // Methods called on org.mpris.MediaPlayer2.Player, in order.
     QStringList calls() const;
+    // Properties asked for with Get, in order, under whichever of the names,
+    // answered or not: "PlaybackStatus", "Metadata".
+    QStringList property_reads() const;
 
     // Used by the player's own thread.
     struct Answer {
@@ -52,6 +55,7 @@ public:
     Answer answer() const;
     // Records the call and applies what it does to the status.
     void record_call(const QString &method);
+    void record_read(const QString &property);
 
 private:
     class Object;
@@ -65,4 +69,5 @@ private:
     mutable QMutex mutex_;
     Answer answer_;
     QStringList calls_;
+    QStringList reads_;
 };

@@ -59,8 +59,15 @@ class ArtSource {
 public:
     explicit ArtSource(std::shared_ptr<const HttpsClient> https) : https_(std::move(https)) {}
 
+    // Called at every poll with the followed player's art URL, empty when there
+    // is none (no player, no title, no mpris:artUrl): a remote cover kept for
+    // another URL goes at once.
     std::optional<QByteArray> bytes_for(const QString &url)
     {
+        if (url != remote_url_)
+            forget_remote();
+        if (url.isEmpty())
+            return std::nullopt;
         // Before QUrl sees it: a data: URL may run to megabytes.
         if (url.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
             return decode_data_url(url, qsizetype(k_max_thumbnail_bytes));
@@ -76,31 +83,41 @@ public:
             return read_local_file(parsed.path(QUrl::FullyDecoded), qsizetype(k_max_thumbnail_bytes));
         }
         if (scheme == QLatin1String("https"))
-            return remote(parsed);
+            return remote(url, parsed);
         return std::nullopt;
     }
 
 private:
-    // The last remote cover is kept: the same URL every two seconds is one fetch.
-    std::optional<QByteArray> remote(const QUrl &url)
+    // The cover behind the followed player's current https URL is kept while
+    // that URL stays, so the same URL every two seconds is one fetch; at most
+    // one cover (k_max_thumbnail_bytes) is kept, and only until the URL changes.
+    std::optional<QByteArray> remote(const QString &url, const QUrl &parsed)
     {
         if (!https_)
             return std::nullopt;
         const auto now = std::chrono::steady_clock::now();
-        if (url == last_url_ && (last_bytes_ || now - last_fetch_ < k_art_retry))
-            return last_bytes_;
-        const HttpsReply reply = https_->get(url, k_art_fetch_timeout_ms, qsizetype(k_max_thumbnail_bytes));
-        last_url_ = url;
+        if (url == remote_url_ && (remote_bytes_ || now - last_fetch_ < k_art_retry))
+            return remote_bytes_;
+        const HttpsReply reply =
+            https_->get(parsed, k_art_fetch_timeout_ms, qsizetype(k_max_thumbnail_bytes));
+        remote_url_ = url;
         last_fetch_ = now;
-        last_bytes_.reset();
+        remote_bytes_.reset();
         if (reply.ok() && reply.status >= 200 && reply.status < 300 && !reply.body.isEmpty())
-            last_bytes_ = reply.body;
-        return last_bytes_;
+            remote_bytes_ = reply.body;
+        return remote_bytes_;
+    }
+
+    void forget_remote()
+    {
+        remote_url_.clear();
+        remote_bytes_.reset();
+        last_fetch_ = {};
     }
 
     std::shared_ptr<const HttpsClient> https_;
-    QUrl last_url_;
-    std::optional<QByteArray> last_bytes_;
+    QString remote_url_;
+    std::optional<QByteArray> remote_bytes_;
     std::chrono::steady_clock::time_point last_fetch_;
 };
 
@@ -113,24 +130,40 @@ public:
     MediaSnapshot query() override
     {
         std::lock_guard lock(mutex_);
+        QString art_url;
+        MediaSnapshot snapshot;
         try {
-            const std::optional<QString> player = follow_mpris_player(bus_);
-            if (!player)
-                return {};
-            const std::optional<MprisTrack> track = read_mpris_track(bus_, *player);
-            if (!track || !track->title)
-                return {};
-            MediaSnapshot snapshot;
-            snapshot.title = track->title;
-            if (!track->title->isEmpty() && !track->art_url.isEmpty())
-                snapshot.thumbnail = art_.bytes_for(track->art_url);
-            return snapshot;
+            snapshot = playing_now(art_url);
         } catch (...) {
-            return {};
+            snapshot = {};
+            art_url.clear();
         }
+        try {
+            std::optional<QByteArray> thumbnail = art_.bytes_for(art_url);
+            if (snapshot.title && !snapshot.title->isEmpty())
+                snapshot.thumbnail = std::move(thumbnail);
+        } catch (...) {
+            snapshot.thumbnail.reset();
+        }
+        return snapshot;
     }
 
 private:
+    // The followed player's title, and in `art_url` its mpris:artUrl when the
+    // title is not empty.
+    MediaSnapshot playing_now(QString &art_url)
+    {
+        const std::optional<QString> player = follow_mpris_player(bus_);
+        if (!player)
+            return {};
+        const std::optional<MprisTrack> track = read_mpris_track(bus_, *player);
+        if (!track || !track->title)
+            return {};
+        if (!track->title->isEmpty())
+            art_url = track->art_url;
+        return MediaSnapshot{track->title, std::nullopt};
+    }
+
     std::mutex mutex_;  // one query at a time, whoever calls
     QDBusConnection bus_;
     ArtSource art_;

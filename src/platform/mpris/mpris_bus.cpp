@@ -18,7 +18,14 @@ const QString k_player_path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString k_player_interface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString k_properties = QStringLiteral("org.freedesktop.DBus.Properties");
 
-// More than any desktop runs; a bus with thousands of names costs no more.
+// Names whose owner is asked for in one poll. The bus itself answers these,
+// quickly, and they are sent together, so the lot costs at most one wait; a
+// desktop has a handful. A connection that takes more names than this, all
+// sorting before a real player's, can still hide it.
+constexpr qsizetype k_max_mpris_names = 512;
+// Players (owners, each asked through one name) whose PlaybackStatus is asked
+// for in one poll: more than any desktop runs. Their calls go out together, so
+// players that never answer cost the poll one wait however many they are.
 constexpr qsizetype k_max_players = 64;
 
 QDBusMessage bus_method(const QString &member, const QVariantList &args = {})
@@ -80,10 +87,11 @@ std::optional<QString> follow_mpris_player(const QDBusConnection &bus, int timeo
         if (is_mpris_name(name))
             names.append(name);
     names.sort();
-    if (names.size() > k_max_players)
-        names.resize(k_max_players);
+    if (names.size() > k_max_mpris_names)
+        names.resize(k_max_mpris_names);
 
-    // Owners, so that one player under several names counts once.
+    // Owners first, so that one player under several names counts once: a
+    // connection holding many names is one player, asked once.
     std::vector<QDBusPendingCall> owner_calls;
     owner_calls.reserve(names.size());
     for (const QString &name : names)
@@ -93,7 +101,7 @@ std::optional<QString> follow_mpris_player(const QDBusConnection &bus, int timeo
         const std::optional<QVariant> owner = single_reply(owner_calls[std::size_t(i)]);
         owned.push_back({names[i], string_of(owner).value_or(QString())});
     }
-    const QStringList players = players_of(std::move(owned));
+    const QStringList players = players_of(std::move(owned), k_max_players);
 
     // A player that does not answer for its status is left out.
     std::vector<QDBusPendingCall> status_calls;
