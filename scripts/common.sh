@@ -4,6 +4,7 @@
 BUILD_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libgl-dev
+    qt6-websockets-dev          # the earthquake service's push road
     qt6-image-formats-plugins   # WebP, TIFF and other album-art formats
     ca-certificates             # trust store for the news and earthquake services
     fonts-noto-cjk              # Japanese

@@ -119,8 +119,15 @@ QString alert_max_text(const QString &max_i)
     return QStringLiteral("最大震度 ") + intensity_label(max_i);
 }
 
+QString alert_local_text(const QString &prefecture, double local)
+{
+    if (local <= 0)
+        return QString();
+    return prefecture + QStringLiteral(" 震度") + intensity_label(QString::number(static_cast<int>(local)));
+}
+
 EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i,
-                                       QWidget *main_window)
+                                       QWidget *main_window, const QString &local)
     : AlertWindow(AlarmKind::Full, main_window,
                   Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -144,13 +151,16 @@ EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, cons
                                   QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, px(130), true),
                                   k_white));
     const int text_width = area.width() - 2 * px(40);
-    column->addWidget(report_label(this, QStringLiteral("emergency_full_place_label"),
-                                   alert_place_text(place), ui_font(FontFace::Hiragino, px(64), true),
-                                   k_white, text_width, 2),
-                      0, Qt::AlignHCenter);
-    column->addWidget(report_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
-                                   ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1),
-                      0, Qt::AlignHCenter);
+    place_label_ = report_label(this, QStringLiteral("emergency_full_place_label"), alert_place_text(place),
+                                ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 2);
+    column->addWidget(place_label_, 0, Qt::AlignHCenter);
+    max_label_ = report_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
+                              ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1);
+    column->addWidget(max_label_, 0, Qt::AlignHCenter);
+    local_label_ = report_label(this, QStringLiteral("emergency_full_local_label"), local,
+                                ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 1);
+    local_label_->setVisible(!local.isEmpty());
+    column->addWidget(local_label_, 0, Qt::AlignHCenter);
     column->addSpacing(px(24));
     QPushButton *button = close_button(
         this, QStringLiteral("emergency_full_close_btn"), ui_font(FontFace::Hiragino, px(32), true),
@@ -167,6 +177,15 @@ void EmergencyFullAlert::present()
     // Keyboard focus here, so that Escape closes the alert and never reaches the
     // main window's own Escape binding.
     activateWindow();
+}
+
+void EmergencyFullAlert::update_report(const std::optional<QString> &place, const QString &max_i,
+                                       const QString &local)
+{
+    place_label_->show_text(alert_place_text(place));
+    max_label_->show_text(alert_max_text(max_i));
+    local_label_->show_text(local);
+    local_label_->setVisible(!local.isEmpty());
 }
 
 void EmergencyFullAlert::keyPressEvent(QKeyEvent *event)
@@ -188,7 +207,7 @@ void EmergencyFullAlert::mousePressEvent(QMouseEvent *event)
 }
 
 EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i,
-                               QWidget *main_window)
+                               QWidget *main_window, const QString &local)
     : AlertWindow(AlarmKind::Popup, main_window, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("emergency_popup"));
@@ -211,13 +230,16 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
     column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_heading_label"),
                                   QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, 34, true),
                                   ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}));
-    column->addWidget(report_label(panel, QStringLiteral("emergency_popup_place_label"),
-                                   alert_place_text(place), ui_font(FontFace::Hiragino, 22, true), text,
-                                   k_popup_text_width, 3),
-                      0, Qt::AlignHCenter);
-    column->addWidget(report_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
-                                   ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2),
-                      0, Qt::AlignHCenter);
+    place_label_ = report_label(panel, QStringLiteral("emergency_popup_place_label"), alert_place_text(place),
+                                ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 3);
+    column->addWidget(place_label_, 0, Qt::AlignHCenter);
+    max_label_ = report_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
+                              ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2);
+    column->addWidget(max_label_, 0, Qt::AlignHCenter);
+    local_label_ = report_label(panel, QStringLiteral("emergency_popup_local_label"), local,
+                                ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 1);
+    local_label_->setVisible(!local.isEmpty());
+    column->addWidget(local_label_, 0, Qt::AlignHCenter);
     column->addSpacing(10);
     QPushButton *button = close_button(
         panel, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),
@@ -227,18 +249,34 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
          .flat = true});
     button->setMinimumSize(140, 40);
     column->addWidget(button, 0, Qt::AlignHCenter);
-    resize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height()));
+    fit_size();
+}
+
+void EmergencyPopup::fit_size()
+{
+    // Centred on the main window's screen, where someone looking at the display
+    // will see it, and never larger than that screen.
+    const QRect area = screen_of(parentWidget())->availableGeometry();
+    resize(
+        QSize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height())).boundedTo(area.size()));
+    move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
 void EmergencyPopup::present()
 {
-    // Centred on the main window's screen, where someone looking at the display
-    // will see it.
-    const QRect area = screen_of(parentWidget())->availableGeometry();
-    resize(size().boundedTo(area.size()));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    fit_size();
     show();
     raise();
+}
+
+void EmergencyPopup::update_report(const std::optional<QString> &place, const QString &max_i,
+                                   const QString &local)
+{
+    place_label_->show_text(alert_place_text(place));
+    max_label_->show_text(alert_max_text(max_i));
+    local_label_->show_text(local);
+    local_label_->setVisible(!local.isEmpty());
+    fit_size();
 }
 
 void EmergencyPopup::keyPressEvent(QKeyEvent *event)
