@@ -63,14 +63,16 @@ QString scale_label(int scale)
 
 QString predicted_intensity_text(int scale_from, int scale_to)
 {
-    if (scale_from < 0)
-        return QStringLiteral("不明");
+    const QString unknown = scale_label(-1);
     const QString from = scale_label(scale_from);
+    if (from == unknown)
+        return unknown;
     if (scale_to == k_scale_or_more)
         return from + QStringLiteral("程度以上");
-    if (scale_to <= scale_from || scale_label(scale_to) == QLatin1String("不明"))
+    const QString to = scale_label(scale_to);
+    if (scale_to <= scale_from || to == unknown)
         return from;
-    return from + QStringLiteral("～") + scale_label(scale_to);
+    return from + QStringLiteral("～") + to;
 }
 
 std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QString &my_area)
