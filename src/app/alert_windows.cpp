@@ -259,7 +259,7 @@ void EmergencyPopup::fit_size()
     const QRect area = screen_of(parentWidget())->availableGeometry();
     resize(
         QSize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height())).boundedTo(area.size()));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void EmergencyPopup::present()

@@ -64,9 +64,10 @@ EarlyWarningWindow::EarlyWarningWindow(const QString &prefecture, QWidget *main_
 
     const QRect area = screen_of(main_window)->geometry();
     setGeometry(area);
-    // Sizes follow the screen, so a wall display gets letters in proportion.
-    const double scale = std::max(area.height(), 360) / 720.0;
-    const auto px = [scale](int size) { return static_cast<int>(size * scale); };
+    // Sizes follow the screen (laid out for 1280 x 720), so a wall display
+    // gets letters in proportion and a small screen still holds everything.
+    const double scale = std::max(std::min(area.width() / 1280.0, area.height() / 720.0), 0.3);
+    const auto px = [scale](int size) { return std::max(1, static_cast<int>(size * scale)); };
     const int text_width = area.width() - 2 * px(40);
 
     auto *column = new QVBoxLayout(this);
@@ -75,20 +76,20 @@ EarlyWarningWindow::EarlyWarningWindow(const QString &prefecture, QWidget *main_
 
     QLabel *heading =
         fixed_label(this, QStringLiteral("early_warning_heading_label"),
-                    ui_font(FontFace::Hiragino, px(110), true), {.fill = k_band, .text = k_white});
+                    ui_font(FontFace::Hiragino, px(96), true), {.fill = k_band, .text = k_white});
     heading->setText(QStringLiteral("緊急地震速報"));
     heading->setContentsMargins(0, px(12), 0, px(12));
     column->addWidget(heading);
 
     status_label_ = fixed_label(this, QStringLiteral("early_warning_status_label"),
-                                ui_font(FontFace::Hiragino, px(32), true), {.text = k_white});
+                                ui_font(FontFace::Hiragino, px(30), true), {.text = k_white});
     column->addWidget(status_label_);
     column->addStretch(1);
     place_label_ = outside_label(this, QStringLiteral("early_warning_place_label"),
-                                 ui_font(FontFace::Hiragino, px(56), true), k_white, text_width, 2);
+                                 ui_font(FontFace::Hiragino, px(48), true), k_white, text_width, 1);
     column->addWidget(place_label_, 0, Qt::AlignHCenter);
     intensity_label_ = outside_label(this, QStringLiteral("early_warning_intensity_label"),
-                                     ui_font(FontFace::Hiragino, px(72), true), k_yellow, text_width, 2);
+                                     ui_font(FontFace::Hiragino, px(64), true), k_yellow, text_width, 1);
     column->addWidget(intensity_label_, 0, Qt::AlignHCenter);
     countdown_label_ = fixed_label(this, QStringLiteral("early_warning_countdown_label"),
                                    ui_font(FontFace::Hiragino, px(96), true), {.text = k_white});
@@ -132,7 +133,7 @@ void EarlyWarningWindow::show_cancelled(const QDateTime &now)
     cancelled_at_ = now;
     status_label_->setText(QStringLiteral("取り消されました"));
     Appearance::instance().bind(status_label_, {.text = k_yellow});
-    status_label_->setFont(ui_font(FontFace::Hiragino, countdown_label_->font().pixelSize(), true));
+    status_label_->setFont(countdown_label_->font());
     countdown_label_->clear();
 }
 

@@ -17,6 +17,12 @@
 
 namespace {
 
+// A window the user closed is gone even before Qt deletes it.
+template <class W> W *on_screen(const QPointer<W> &window)
+{
+    return window && window->isVisible() ? window.data() : nullptr;
+}
+
 constexpr int k_request_timeout_ms = 5'000;
 // A report with every station of a large earthquake is a few hundred kilobytes.
 constexpr qint64 k_max_body = 4 * 1024 * 1024;
@@ -222,8 +228,8 @@ void QuakeMonitor::take_report(const ReportSummary &summary, const std::optional
         if (rises)
             quake_level_ = summary.local;
 
-        auto *full = qobject_cast<EmergencyFullAlert *>(alert_window_.data());
-        auto *popup = qobject_cast<EmergencyPopup *>(alert_window_.data());
+        auto *full = qobject_cast<EmergencyFullAlert *>(on_screen(alert_window_));
+        auto *popup = qobject_cast<EmergencyPopup *>(on_screen(alert_window_));
         const QString local = alert_local_text(my_area, merged.local);
         if (popup && alert && alert->kind == AlertKind::Full) {
             replace_report_window(AlertKind::Full, merged, my_area);
@@ -233,7 +239,7 @@ void QuakeMonitor::take_report(const ReportSummary &summary, const std::optional
             else
                 popup->update_report(merged.place, merged.max_i, local);
             if (rises)
-                present(qobject_cast<AlertWindow *>(alert_window_.data()));
+                present(full ? static_cast<AlertWindow *>(full) : popup);
         } else if (rises) {
             // Closed by the user, and the shaking there turned out stronger.
             replace_report_window(alert->kind, merged, my_area);
@@ -270,7 +276,7 @@ void QuakeMonitor::take_early_warning(const PushMessage &message)
     if (!warning || warning->test)
         return;
     const QDateTime now = setup_.now();
-    if (early_warning_ && early_warning_->warning().event_id == warning->event_id) {
+    if (on_screen(early_warning_) && early_warning_->warning().event_id == warning->event_id) {
         if (warning->cancelled) {
             early_warning_->show_cancelled(now);
             return;
@@ -320,7 +326,7 @@ void QuakeMonitor::take_tsunami(const PushMessage &message)
     // Each forecast is the whole one in force: without the prefecture, it is lifted there.
     const bool names = !forecast->cancelled && forecast->grade != TsunamiGrade::None;
     const int level = static_cast<int>(forecast->grade);
-    if (tsunami_ && !tsunami_->lifted()) {
+    if (on_screen(tsunami_) && !tsunami_->lifted()) {
         if (!names) {
             tsunami_level_ = 0;
             tsunami_->show_lifted(setup_.now());

@@ -19,7 +19,7 @@ const ColourPair k_white = ColourPair::fixed(QStringLiteral("white"));
 const ColourPair k_black = ColourPair::fixed(QStringLiteral("black"));
 const ColourPair k_panel{QStringLiteral("white"), QStringLiteral("#1a1a1a")};
 const ColourPair k_text{QStringLiteral("black"), QStringLiteral("white")};
-// Regions are listed this wide at most, so the window fits a 1280 x 720 screen.
+// Regions are listed this wide at most on a 1280 x 720 screen.
 constexpr int k_text_width = 820;
 
 // JMA's colours for the grades, and a text colour that reads on each.
@@ -66,49 +66,54 @@ TsunamiWindow::TsunamiWindow(const QString &prefecture, QWidget *main_window)
     setObjectName(QStringLiteral("tsunami"));
     setWindowTitle(QStringLiteral("津波情報"));
     Appearance::instance().bind(this, {.fill = grade_colours(TsunamiGrade::Unknown).fill});
+    // Laid out for 1280 x 720; a smaller screen gets everything smaller.
+    const QRect area = screen_of(main_window)->availableGeometry();
+    const double scale = std::clamp(std::min(area.width() / 1280.0, area.height() / 720.0), 0.3, 1.0);
+    const auto px = [scale](int size) { return std::max(1, static_cast<int>(size * scale)); };
     auto *rim = new QVBoxLayout(this);
-    rim->setContentsMargins(10, 10, 10, 10);
+    rim->setContentsMargins(px(10), px(10), px(10), px(10));
     panel_ = new QWidget(this);
     panel_->setObjectName(QStringLiteral("tsunami_panel"));
     Appearance::instance().bind(panel_, {.fill = k_panel});
     rim->addWidget(panel_);
 
     auto *column = new QVBoxLayout(panel_);
-    column->setContentsMargins(30, 20, 30, 20);
-    column->setSpacing(8);
-    heading_label_ = fixed_label(panel_, QStringLiteral("tsunami_heading_label"),
-                                 ui_font(FontFace::Hiragino, 60, true), grade_colours(TsunamiGrade::Unknown));
-    heading_label_->setContentsMargins(20, 6, 20, 6);
+    column->setContentsMargins(px(30), px(16), px(30), px(16));
+    column->setSpacing(px(6));
+    heading_label_ =
+        fixed_label(panel_, QStringLiteral("tsunami_heading_label"),
+                    ui_font(FontFace::Hiragino, px(56), true), grade_colours(TsunamiGrade::Unknown));
+    heading_label_->setContentsMargins(px(20), px(4), px(20), px(4));
     column->addWidget(heading_label_);
     QLabel *prefecture_label = fixed_label(panel_, QStringLiteral("tsunami_prefecture_label"),
-                                           ui_font(FontFace::Hiragino, 30, true), {.text = k_text});
+                                           ui_font(FontFace::Hiragino, px(28), true), {.text = k_text});
     prefecture_label->setText(prefecture + QStringLiteral("の沿岸"));
     column->addWidget(prefecture_label);
-    column->addSpacing(6);
+    column->addSpacing(px(6));
     for (int i = 0; i < k_area_lines; ++i) {
-        auto *label = new FittedLabel(k_text_width, 1, panel_);
+        auto *label = new FittedLabel(px(k_text_width), 1, panel_);
         label->setObjectName(QStringLiteral("tsunami_area_label_%1").arg(i + 1));
-        label->setFont(ui_font(FontFace::Hiragino, 24, true));
+        label->setFont(ui_font(FontFace::Hiragino, px(24), true));
         Appearance::instance().bind(label, {.text = k_text});
         label->hide();
         column->addWidget(label, 0, Qt::AlignHCenter);
         area_labels_ << label;
     }
-    more_label_ = fixed_label(panel_, QStringLiteral("tsunami_more_label"), ui_font(FontFace::Hiragino, 20),
-                              {.text = k_text});
+    more_label_ = fixed_label(panel_, QStringLiteral("tsunami_more_label"),
+                              ui_font(FontFace::Hiragino, px(20)), {.text = k_text});
     more_label_->hide();
     column->addWidget(more_label_);
     status_label_ = fixed_label(panel_, QStringLiteral("tsunami_status_label"),
-                                ui_font(FontFace::Hiragino, 48, true), {.text = k_text});
+                                ui_font(FontFace::Hiragino, px(44), true), {.text = k_text});
     status_label_->hide();
     column->addWidget(status_label_);
-    column->addSpacing(8);
+    column->addSpacing(px(6));
 
     auto *button = new QPushButton(QStringLiteral("閉じる"), panel_);
     button->setObjectName(QStringLiteral("tsunami_close_btn"));
-    button->setFont(ui_font(FontFace::Hiragino, 18, true));
+    button->setFont(ui_font(FontFace::Hiragino, px(18), true));
     button->setCursor(Qt::PointingHandCursor);
-    button->setMinimumSize(160, 44);
+    button->setMinimumSize(px(160), px(44));
     Appearance::instance().bind(button,
                                 {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
                                  .text = k_white,
@@ -121,11 +126,12 @@ TsunamiWindow::TsunamiWindow(const QString &prefecture, QWidget *main_window)
 
 void TsunamiWindow::fit_size()
 {
-    // Centred on the main window's screen and never larger than it.
+    // Centred on the main window's screen and never larger than it, with room
+    // for the frame the window manager draws around it.
     const QRect area = screen_of(parentWidget())->availableGeometry();
-    resize(
-        QSize(std::max(900, sizeHint().width()), std::max(360, sizeHint().height())).boundedTo(area.size()));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    const QSize room = (area.size() - QSize(32, 64)).expandedTo(QSize(200, 150));
+    resize(sizeHint().expandedTo(QSize(900, 360)).boundedTo(room));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void TsunamiWindow::present()

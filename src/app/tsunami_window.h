@@ -26,7 +26,7 @@ class TsunamiWindow : public AlertWindow {
 public:
     static constexpr qint64 k_lifted_close_s = 10;
     // Regions listed one to a line; more are summed up in one line.
-    static constexpr int k_area_lines = 6;
+    static constexpr int k_area_lines = 5;
 
     TsunamiWindow(const QString &prefecture, QWidget *main_window);
 
