@@ -144,6 +144,19 @@ void TestPushMessages::frames_data()
     });
     changed("551 earthquake an array",
             [](QJsonObject &o) { o.insert(QLatin1String("earthquake"), QJsonArray()); });
+    changed("551 points an object", [](QJsonObject &o) { o.insert(QLatin1String("points"), QJsonObject()); });
+    changed("551 a point's scale as text", [](QJsonObject &o) {
+        QJsonArray points = o.value(QLatin1String("points")).toArray();
+        QJsonObject point = points.at(0).toObject();
+        point.insert(QLatin1String("scale"), QStringLiteral("40"));
+        points.replace(0, point);
+        o.insert(QLatin1String("points"), points);
+    });
+    changed("551 hypocenter null", [](QJsonObject &o) {
+        QJsonObject earthquake = o.value(QLatin1String("earthquake")).toObject();
+        earthquake.insert(QLatin1String("hypocenter"), QJsonValue::Null);
+        o.insert(QLatin1String("earthquake"), earthquake);
+    });
     changed("551 without issue type", [](QJsonObject &o) {
         QJsonObject issue = o.value(QLatin1String("issue")).toObject();
         issue.remove(QLatin1String("type"));

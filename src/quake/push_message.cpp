@@ -1,5 +1,7 @@
 #include "quake/push_message.h"
 
+#include "quake/report_evaluation.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -76,7 +78,12 @@ bool is_tsunami_shape(const QJsonObject &object)
 bool is_quake_report_shape(const QJsonObject &object, const QJsonObject &issue)
 {
     const QJsonValue earthquake = object.value(QLatin1String("earthquake"));
-    return has_text(issue, "type") && earthquake.isObject() && has_text(earthquake.toObject(), "time");
+    if (!has_text(issue, "type") || !earthquake.isObject() || !has_text(earthquake.toObject(), "time"))
+        return false;
+    // Read for a prefecture that every address contains, every point and
+    // member the evaluation reads must have its kind: a report it would fail
+    // on is refused here, before it counts as seen.
+    return summarize_report(object, QString()).has_value();
 }
 
 }  // namespace

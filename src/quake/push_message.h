@@ -41,8 +41,10 @@ std::optional<QDateTime> service_time(const QString &text);
 
 // One object from either road, when it is one of the three codes and has the
 // members every later step relies on: `_id`/`id` a text, `code` a number,
-// `issue.time` a service time; a 551 with `issue.type` and `earthquake.time`,
-// a 556 with `issue.eventId` and, unless cancelled, `earthquake` and `areas`.
+// `issue.time` a service time; a 551 with `issue.type`, `earthquake.time` and
+// every member the report's evaluation reads of the kind it needs; a 556 with
+// `issue.eventId` and, unless cancelled, `earthquake` and `areas`; a 552 with
+// `areas` unless cancelled.
 // Nothing for another code or another shape.
 std::optional<PushMessage> read_push_message(const QJsonObject &object);
 
