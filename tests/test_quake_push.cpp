@@ -498,7 +498,7 @@ void TestQuakePush::unreachable_marker()
     QVERIFY(marker->isHidden());
     clock_->advance_s(1);
     QTRY_VERIFY(marker->isVisible());
-    QCOMPARE(marker->text(), QStringLiteral("地震情報に接続できません"));
+    QCOMPARE(marker->text(), QStringLiteral("地震情報 未接続"));
     // Readable, inside the window, and nothing else moved.
     QVERIFY(marker->font().pixelSize() >= 14);
     QVERIFY(app_->rect().contains(QRect(marker->mapTo(app_.get(), QPoint(0, 0)), marker->size())));

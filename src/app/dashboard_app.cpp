@@ -210,7 +210,7 @@ void DashboardApp::setup_ui()
     // Beside the settings button, clear of the date in the middle; hidden, it
     // takes no room, and shown it moves nothing else.
     quake_status_label =
-        make_label(new QLabel(clock_frame), "quake_status_label", QStringLiteral("地震情報に接続できません"),
+        make_label(new QLabel(clock_frame), "quake_status_label", QStringLiteral("地震情報 未接続"),
                    ui_font(FontFace::Hiragino, 15, true), ColourPair::fixed(QStringLiteral("white")));
     Appearance::instance().bind(quake_status_label, {.fill = ColourPair::fixed(QStringLiteral("#cc0000")),
                                                      .text = ColourPair::fixed(QStringLiteral("white")),

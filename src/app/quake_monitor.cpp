@@ -76,7 +76,9 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
 
     tick_timer_ = std::make_unique<QTimer>();
     tick_timer_->setInterval(std::max(1, setup_.push_timings.tick_ms));
-    QObject::connect(tick_timer_.get(), &QTimer::timeout, [this] { tick(); });
+    // The monitor is no QObject: the timer and the client it owns are the
+    // connections' context, so no call can come once they are gone.
+    QObject::connect(tick_timer_.get(), &QTimer::timeout, tick_timer_.get(), [this] { tick(); });
     last_contact_ = setup_.now();
     tick_timer_->start();
 }
@@ -105,9 +107,9 @@ void QuakeMonitor::start_push()
     push_ = std::make_unique<QuakePushClient>(
         setup_.push_url, setup_.https ? setup_.https->extra_ca() : QList<QSslCertificate>{},
         setup_.push_timings);
-    QObject::connect(push_.get(), &QuakePushClient::opened, [this] { catch_up(); });
-    QObject::connect(push_.get(), &QuakePushClient::heard, [this] { note_contact(); });
-    QObject::connect(push_.get(), &QuakePushClient::text_received,
+    QObject::connect(push_.get(), &QuakePushClient::opened, push_.get(), [this] { catch_up(); });
+    QObject::connect(push_.get(), &QuakePushClient::heard, push_.get(), [this] { note_contact(); });
+    QObject::connect(push_.get(), &QuakePushClient::text_received, push_.get(),
                      [this](const QString &text) { take_text_frame(text); });
     push_->start();
 }
