@@ -61,13 +61,15 @@ int main(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     const QString mode = args.value(1);
     const int seconds = args.value(2, QStringLiteral("8")).toInt();
-    const QStringList pushed{"early-warning", "tsunami", "updated"};
+    const QStringList pushed{"early-warning", "early-warning-cancelled", "tsunami", "tsunami-lifted",
+                             "updated"};
     if (!(QStringList{"full", "popup", "unreachable", "settings-dark", "settings-light"} + pushed)
              .contains(mode)) {
-        std::fprintf(stderr,
-                     "usage: quake_alert_demo "
-                     "full|popup|early-warning|tsunami|updated|unreachable|settings-dark|settings-light "
-                     "[seconds]\n");
+        std::fprintf(
+            stderr, "usage: quake_alert_demo "
+                    "full|popup|early-warning[-cancelled]|tsunami[-lifted]|updated|unreachable|settings-dark|"
+                    "settings-light "
+                    "[seconds]\n");
         return 2;
     }
 
@@ -80,8 +82,14 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("early-warning"))
         frames = {push_fixture(QStringLiteral("556-tokyo-serial1.json")),
                   push_fixture(QStringLiteral("556-tokyo-serial2.json"))};
+    else if (mode == QLatin1String("early-warning-cancelled"))
+        frames = {push_fixture(QStringLiteral("556-tokyo-serial1.json")),
+                  push_fixture(QStringLiteral("556-tokyo-cancelled.json"))};
     else if (mode == QLatin1String("tsunami"))
         frames = {push_fixture(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json"))};
+    else if (mode == QLatin1String("tsunami-lifted"))
+        frames = {push_fixture(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")),
+                  push_fixture(QStringLiteral("552-04-jma-2025-07-31-1630-kamchatka-cancelled.json"))};
     else if (mode == QLatin1String("updated"))
         frames = {push_fixture(QStringLiteral("551-01-ws-sandbox-scaleprompt.json")),
                   push_fixture(QStringLiteral("551-02-ws-sandbox-destination.json")),
@@ -127,7 +135,7 @@ int main(int argc, char **argv)
 
     auto window = std::make_unique<DashboardApp>(backends);
     window->show();
-    if (mode == QLatin1String("tsunami"))
+    if (mode.startsWith(QLatin1String("tsunami")))
         window->config->set_my_area(QStringLiteral("千葉県"));
     else if (mode == QLatin1String("updated")) {
         window->config->set_my_area(QStringLiteral("鹿児島県"));

@@ -133,8 +133,10 @@ void EarlyWarningWindow::show_cancelled(const QDateTime &now)
     cancelled_at_ = now;
     status_label_->setText(QStringLiteral("取り消されました"));
     Appearance::instance().bind(status_label_, {.text = k_yellow});
+    // In the countdown's size, and in its place: nothing is on its way any more.
     status_label_->setFont(countdown_label_->font());
     countdown_label_->clear();
+    countdown_label_->hide();
 }
 
 void EarlyWarningWindow::tick(const QDateTime &now)

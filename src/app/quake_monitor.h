@@ -13,11 +13,9 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 
 class AlertWindow;
 class EarlyWarningWindow;
