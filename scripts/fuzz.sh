@@ -8,7 +8,7 @@ source scripts/common.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 runs=${1:-200000}
-targets=(fuzz_quake_report fuzz_feed_reader fuzz_thumbnail)
+targets=(fuzz_quake_report fuzz_push_message fuzz_feed_reader fuzz_thumbnail)
 available=()
 cmake --preset fuzz >/dev/null
 for t in "${targets[@]}"; do
@@ -20,6 +20,7 @@ out=build/fuzz
 seeds() {
     case $1 in
         fuzz_quake_report) echo tests/data/quake ;;
+        fuzz_push_message) echo tests/data/quake-push ;;
         fuzz_feed_reader) echo tests/data/rss ;;
         fuzz_thumbnail) echo tests/data/images ;;
     esac

@@ -34,6 +34,11 @@ int main(int argc, char **argv)
     Backends backends = default_backends();
     backends.rss_url = base + QStringLiteral("/rss/news/cat0.xml");
     backends.quake_url = base + QStringLiteral("/v2/jma/quake?limit=1");
+    // The soak server speaks no WebSocket: the push road keeps failing its
+    // handshake and backing off, which is part of what runs for hours here.
+    backends.quake_push_url = QString(base).replace(QStringLiteral("https://"), QStringLiteral("wss://")) +
+                              QStringLiteral("/v2/ws");
+    backends.quake_history_url = base + QStringLiteral("/v2/history?codes=551&codes=552&codes=556&limit=20");
     backends.https = std::make_shared<const HttpsClient>(QSslCertificate::fromData(ca_file.readAll()));
     backends.periods = Periods{
         .clock_ms = 1'000, .rotation_ms = 1'000, .news_ms = 2'000, .quake_ms = 1'000, .media_ms = 500};

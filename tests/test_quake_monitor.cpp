@@ -8,6 +8,7 @@
 #include "support/test_main.h"
 #include "support/test_pki.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -59,6 +60,23 @@ QList<QWidget *> any_visible_alert(const QWidget *app)
 int finished_checks(const DashboardApp &app)
 {
     return app.quake_monitor().checks().finished_runs();
+}
+
+// The report of `body` as a later quake's: a new id, and the quake an hour
+// later, so that it is not taken for a further report of the same quake.
+QByteArray later_quake(const QByteArray &body, const QString &id)
+{
+    QJsonArray reports = QJsonDocument::fromJson(body).array();
+    QJsonObject report = reports.at(0).toObject();
+    report.insert(QLatin1String("id"), id);
+    QJsonObject earthquake = report.value(QLatin1String("earthquake")).toObject();
+    const QDateTime time = QDateTime::fromString(earthquake.value(QLatin1String("time")).toString(),
+                                                 QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    earthquake.insert(QLatin1String("time"),
+                      time.addSecs(3600).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+    report.insert(QLatin1String("earthquake"), earthquake);
+    reports.replace(0, report);
+    return QJsonDocument(reports).toJson(QJsonDocument::Compact);
 }
 
 QString label_text(const QWidget *window, const QString &name)
@@ -175,9 +193,7 @@ void TestQuakeMonitor::new_report_alerts_once()
     QVERIFY(any_visible_alert(app_.get()).isEmpty());
 
     // A newer report alerts again.
-    QByteArray newer = body;
-    newer.replace(app_->last_eq_id->toString().toUtf8(), "newer-report-id");
-    server_->set_reply(k_path, body_reply(newer, status));
+    server_->set_reply(k_path, body_reply(later_quake(body, QStringLiteral("newer-report-id")), status));
     QTRY_COMPARE(visible_alerts(app_.get(), window).size(), 1);
     QCOMPARE(*app_->last_eq_id, QJsonValue(QStringLiteral("newer-report-id")));
 }
@@ -195,9 +211,8 @@ void TestQuakeMonitor::alerts_off_send_no_request()
     const int switched = finished_checks(*app_);
     QTRY_VERIFY(finished_checks(*app_) >= switched + 1);
     const int before = server_->request_count(k_path);
-    QByteArray newer = fixture(QStringLiteral("tokyo-station-30.json"));
-    newer.replace("6750a0c1e2d3f4a5b6c70030", "switched-back-on");
-    server_->set_reply(k_path, body_reply(newer));
+    server_->set_reply(k_path, body_reply(later_quake(fixture(QStringLiteral("tokyo-station-30.json")),
+                                                      QStringLiteral("switched-back-on"))));
     const int quiet = finished_checks(*app_);
     QTRY_VERIFY(finished_checks(*app_) >= quiet + 20);
     QCOMPARE(server_->request_count(k_path), before);

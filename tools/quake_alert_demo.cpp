@@ -1,28 +1,60 @@
 // Developer tool, built with the tests and never installed: shows the earthquake
 // alerts and the settings dialog on a real display so they can be looked at.
 //
-//   quake_alert_demo full|popup|settings-dark|settings-light|drill [seconds]
+//   quake_alert_demo full|popup|early-warning|tsunami|updated|unreachable|settings-dark|settings-light|drill
+//   [seconds]
 //
 // "full" and "popup" point the earthquake monitor at a local HTTPS server (with
 // a throw-away test CA) that serves a real-shaped report with a Tokyo station at
-// scale 45 (5弱) or 30; the alert comes from the monitor itself. The program
-// stays up for `seconds` (default 8), long enough for a screenshot. "drill"
-// presses the settings dialog's "テスト通知".
+// scale 45 (5弱) or 30; the alert comes from the monitor itself. "early-warning"
+// (serial 1, then serial 2 for Tokyo), "tsunami" (the warning of 2025-07-30 for
+// Chiba) and "updated" (a quake's prompt, epicentre and detailed reports for
+// Kagoshima, one window updated) come over a local secure WebSocket, with the
+// clock set to when the messages were issued. "unreachable" lets the clock run
+// a minute ahead with no service answering. "drill" presses the settings
+// dialog's "テスト通知". The program stays up for
+// `seconds` (default 8), long enough for a screenshot.
 
 #include "app/dashboard_app.h"
+#include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
 #include "platform/https_get.h"
+#include "platform/quake_push_client.h"
+#include "quake/push_message.h"
 #include "support/local_https_server.h"
+#include "support/local_websocket_server.h"
 #include "support/offline_backends.h"
 #include "support/test_pki.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
 #include <memory>
+
+namespace {
+
+QByteArray push_fixture(const QString &name)
+{
+    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/quake-push/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+QDateTime issued(const QByteArray &frame)
+{
+    const QJsonObject issue =
+        QJsonDocument::fromJson(frame).object().value(QLatin1String("issue")).toObject();
+    return service_time(issue.value(QLatin1String("time")).toString()).value_or(QDateTime::currentDateTime());
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -30,15 +62,62 @@ int main(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     const QString mode = args.value(1);
     const int seconds = args.value(2, QStringLiteral("8")).toInt();
-    if (!QStringList{"full", "popup", "settings-dark", "settings-light", "drill"}.contains(mode)) {
-        std::fprintf(stderr,
-                     "usage: quake_alert_demo full|popup|settings-dark|settings-light|drill [seconds]\n");
+    const QStringList pushed{"early-warning", "early-warning-cancelled", "tsunami", "tsunami-lifted",
+                             "updated"};
+    if (!(QStringList{"full", "popup", "unreachable", "settings-dark", "settings-light", "drill"} + pushed)
+             .contains(mode)) {
+        std::fprintf(
+            stderr, "usage: quake_alert_demo "
+                    "full|popup|early-warning[-cancelled]|tsunami[-lifted]|updated|unreachable|settings-dark|"
+                    "settings-light|drill "
+                    "[seconds]\n");
         return 2;
     }
 
     Backends backends = offline_backends();
     std::unique_ptr<TestPki> pki;
     std::unique_ptr<LocalHttpsServer> server;
+    std::unique_ptr<LocalWebSocketServer> socket;
+    // What the socket sends once it is open, one message a second.
+    QList<QByteArray> frames;
+    if (mode == QLatin1String("early-warning"))
+        frames = {push_fixture(QStringLiteral("556-tokyo-serial1.json")),
+                  push_fixture(QStringLiteral("556-tokyo-serial2.json"))};
+    else if (mode == QLatin1String("early-warning-cancelled"))
+        frames = {push_fixture(QStringLiteral("556-tokyo-serial1.json")),
+                  push_fixture(QStringLiteral("556-tokyo-cancelled.json"))};
+    else if (mode == QLatin1String("tsunami"))
+        frames = {push_fixture(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json"))};
+    else if (mode == QLatin1String("tsunami-lifted"))
+        frames = {push_fixture(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")),
+                  push_fixture(QStringLiteral("552-04-jma-2025-07-31-1630-kamchatka-cancelled.json"))};
+    else if (mode == QLatin1String("updated"))
+        frames = {push_fixture(QStringLiteral("551-01-ws-sandbox-scaleprompt.json")),
+                  push_fixture(QStringLiteral("551-02-ws-sandbox-destination.json")),
+                  push_fixture(QStringLiteral("551-03-ws-sandbox-detailscale.json"))};
+    if (!frames.isEmpty()) {
+        // The clock starts where the messages were issued and runs on from there.
+        const QDateTime start = issued(frames.first()).addSecs(2).toLocalTime();
+        auto running = std::make_shared<QElapsedTimer>();
+        running->start();
+        backends.now = [start, running] { return start.addMSecs(running->elapsed()); };
+    } else if (mode == QLatin1String("unreachable")) {
+        // Thirty times as fast: the minute without contact passes in two seconds.
+        const QDateTime start = QDateTime::currentDateTime();
+        auto running = std::make_shared<QElapsedTimer>();
+        running->start();
+        backends.now = [start, running] { return start.addMSecs(30 * running->elapsed()); };
+    }
+    if (!frames.isEmpty()) {
+        pki = std::make_unique<TestPki>();
+        if (!pki->ok()) {
+            std::fprintf(stderr, "test CA: %s\n", qPrintable(pki->error()));
+            return 1;
+        }
+        socket = std::make_unique<LocalWebSocketServer>(*pki);
+        backends.quake_push_url = socket->url().toString();
+        backends.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki->ca_certificate()});
+    }
     if (mode == QLatin1String("full") || mode == QLatin1String("popup")) {
         pki = std::make_unique<TestPki>();
         if (!pki->ok()) {
@@ -63,6 +142,25 @@ int main(int argc, char **argv)
             if (auto *b = window->findChild<QPushButton *>(QStringLiteral("test_alert_btn")))
                 b->click();
         });
+    }
+    if (mode.startsWith(QLatin1String("tsunami")))
+        window->config->set_my_area(QStringLiteral("千葉県"));
+    else if (mode == QLatin1String("updated")) {
+        window->config->set_my_area(QStringLiteral("鹿児島県"));
+        window->config->set_min_intensity(1);
+    }
+    if (!frames.isEmpty()) {
+        auto *pace = new QTimer(window.get());
+        QObject::connect(pace, &QTimer::timeout, window.get(),
+                         [&window, &socket, frames, pace, sent = 0]() mutable {
+                             const QuakePushClient *client = window->quake_monitor().push_client();
+                             if (!client || !client->is_open())
+                                 return;
+                             socket->send_text(frames[sent++]);
+                             if (sent == frames.size())
+                                 pace->stop();
+                         });
+        pace->start(1000);
     }
     if (mode.startsWith(QLatin1String("settings"))) {
         QTimer::singleShot(300, window.get(), [&window, mode] {

@@ -22,6 +22,7 @@ namespace {
 
 const ColourPair k_alert_red = ColourPair::fixed(QStringLiteral("#cc0000"));
 const ColourPair k_white = ColourPair::fixed(QStringLiteral("white"));
+const ColourPair k_popup_text{QStringLiteral("black"), QStringLiteral("white")};
 // The pop-up's texts are at most this wide, so the window stays small.
 constexpr int k_popup_text_width = 380;
 
@@ -57,15 +58,19 @@ FittedLabel *report_label(QWidget *parent, const QString &name, const QString &t
 // code is one of the levels; the text stays as it was otherwise. Padded at the
 // sides only: the line height already leaves room above and below, and the
 // full-screen alert has no height to spare on a small screen.
-FittedLabel *on_intensity_colour(FittedLabel *label, const QString &max_i, int padding, int radius)
+// The intensity on the colour quake viewers give its level, or in `plain` when
+// the code has none; again at every update, as the level may change.
+void colour_intensity(FittedLabel *label, const QString &max_i, const ColourPair &plain, int padding, int radius)
 {
     if (const std::optional<IntensityColours> colours = intensity_colours(max_i)) {
         label->setContentsMargins(padding, 0, padding, 0);
         Appearance::instance().bind(label, {.fill = ColourPair::fixed(colours->fill.name()),
                                             .text = ColourPair::fixed(colours->text.name()),
                                             .corner_radius = radius});
+    } else {
+        label->setContentsMargins(0, 0, 0, 0);
+        Appearance::instance().bind(label, {.text = plain});
     }
-    return label;
 }
 
 QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font,
@@ -160,8 +165,15 @@ QString alert_max_text(const QString &max_i)
     return QStringLiteral("最大震度 ") + intensity_label(max_i);
 }
 
+QString alert_local_text(const QString &prefecture, double local)
+{
+    if (local <= 0)
+        return QString();
+    return prefecture + QStringLiteral(" 震度") + intensity_label(QString::number(static_cast<int>(local)));
+}
+
 EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i,
-                                       QWidget *main_window)
+                                       QWidget *main_window, const QString &local)
     : AlertWindow(AlarmKind::Full, main_window,
                   Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
@@ -185,16 +197,19 @@ EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, cons
                                   QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, px(130), true),
                                   k_white));
     const int text_width = area.width() - 2 * px(40);
-    column->addWidget(report_label(this, QStringLiteral("emergency_full_place_label"),
-                                   alert_place_text(place), ui_font(FontFace::Hiragino, px(64), true),
-                                   k_white, text_width, 2),
-                      0, Qt::AlignHCenter);
-    column->addWidget(
-        on_intensity_colour(report_label(this, QStringLiteral("emergency_full_max_label"),
-                                         alert_max_text(max_i), ui_font(FontFace::Hiragino, px(96), true),
-                                         k_white, text_width, 1),
-                            max_i, px(24), px(12)),
-        0, Qt::AlignHCenter);
+    place_label_ = report_label(this, QStringLiteral("emergency_full_place_label"), alert_place_text(place),
+                                ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 2);
+    column->addWidget(place_label_, 0, Qt::AlignHCenter);
+    max_label_ = report_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
+                              ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1);
+    intensity_padding_ = px(24);
+    intensity_radius_ = px(12);
+    colour_intensity(max_label_, max_i, k_white, intensity_padding_, intensity_radius_);
+    column->addWidget(max_label_, 0, Qt::AlignHCenter);
+    local_label_ = report_label(this, QStringLiteral("emergency_full_local_label"), local,
+                                ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 1);
+    local_label_->setVisible(!local.isEmpty());
+    column->addWidget(local_label_, 0, Qt::AlignHCenter);
     column->addSpacing(px(24));
     QPushButton *button = close_button(
         this, QStringLiteral("emergency_full_close_btn"), ui_font(FontFace::Hiragino, px(32), true),
@@ -211,6 +226,16 @@ void EmergencyFullAlert::present()
     // Keyboard focus here, so that Escape closes the alert and never reaches the
     // main window's own Escape binding.
     activateWindow();
+}
+
+void EmergencyFullAlert::update_report(const std::optional<QString> &place, const QString &max_i,
+                                       const QString &local)
+{
+    place_label_->show_text(alert_place_text(place));
+    max_label_->show_text(alert_max_text(max_i));
+    colour_intensity(max_label_, max_i, k_white, intensity_padding_, intensity_radius_);
+    local_label_->show_text(local);
+    local_label_->setVisible(!local.isEmpty());
 }
 
 void EmergencyFullAlert::keyPressEvent(QKeyEvent *event)
@@ -232,7 +257,7 @@ void EmergencyFullAlert::mousePressEvent(QMouseEvent *event)
 }
 
 EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i,
-                               QWidget *main_window)
+                               QWidget *main_window, const QString &local)
     : AlertWindow(AlarmKind::Popup, main_window, Qt::Window | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("emergency_popup"));
@@ -247,7 +272,7 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
     Appearance::instance().bind(panel,
                                 {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("#242424")}});
     rim->addWidget(panel);
-    const ColourPair text{QStringLiteral("black"), QStringLiteral("white")};
+    const ColourPair text = k_popup_text;
 
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(30, 20, 30, 20);
@@ -255,16 +280,17 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
     column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_heading_label"),
                                   QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, 34, true),
                                   ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}));
-    column->addWidget(report_label(panel, QStringLiteral("emergency_popup_place_label"),
-                                   alert_place_text(place), ui_font(FontFace::Hiragino, 22, true), text,
-                                   k_popup_text_width, 3),
-                      0, Qt::AlignHCenter);
-    column->addWidget(
-        on_intensity_colour(report_label(panel, QStringLiteral("emergency_popup_max_label"),
-                                         alert_max_text(max_i), ui_font(FontFace::Hiragino, 28, true), text,
-                                         k_popup_text_width, 2),
-                            max_i, 12, 6),
-        0, Qt::AlignHCenter);
+    place_label_ = report_label(panel, QStringLiteral("emergency_popup_place_label"), alert_place_text(place),
+                                ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 3);
+    column->addWidget(place_label_, 0, Qt::AlignHCenter);
+    max_label_ = report_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
+                              ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2);
+    colour_intensity(max_label_, max_i, text, 12, 6);
+    column->addWidget(max_label_, 0, Qt::AlignHCenter);
+    local_label_ = report_label(panel, QStringLiteral("emergency_popup_local_label"), local,
+                                ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 1);
+    local_label_->setVisible(!local.isEmpty());
+    column->addWidget(local_label_, 0, Qt::AlignHCenter);
     column->addSpacing(10);
     QPushButton *button = close_button(
         panel, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),
@@ -274,18 +300,35 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
          .flat = true});
     button->setMinimumSize(140, 40);
     column->addWidget(button, 0, Qt::AlignHCenter);
-    resize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height()));
+    fit_size();
+}
+
+void EmergencyPopup::fit_size()
+{
+    // Centred on the main window's screen, where someone looking at the display
+    // will see it, and never larger than that screen.
+    const QRect area = screen_of(parentWidget())->availableGeometry();
+    resize(
+        QSize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height())).boundedTo(area.size()));
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void EmergencyPopup::present()
 {
-    // Centred on the main window's screen, where someone looking at the display
-    // will see it.
-    const QRect area = screen_of(parentWidget())->availableGeometry();
-    resize(size().boundedTo(area.size()));
-    move(area.center() - QPoint(width() / 2, height() / 2));
+    fit_size();
     show();
     raise();
+}
+
+void EmergencyPopup::update_report(const std::optional<QString> &place, const QString &max_i,
+                                   const QString &local)
+{
+    place_label_->show_text(alert_place_text(place));
+    max_label_->show_text(alert_max_text(max_i));
+    colour_intensity(max_label_, max_i, k_popup_text, 12, 6);
+    local_label_->show_text(local);
+    local_label_->setVisible(!local.isEmpty());
+    fit_size();
 }
 
 void EmergencyPopup::keyPressEvent(QKeyEvent *event)

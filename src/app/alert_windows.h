@@ -15,6 +15,11 @@
 QString alert_place_text(const std::optional<QString> &place);
 // "最大震度 5弱" for the code "50".
 QString alert_max_text(const QString &max_i);
+// "東京都 震度5強": what was observed in the user's prefecture, `local` ten
+// times the intensity (55 for 5強); "" when nothing was observed there.
+QString alert_local_text(const QString &prefecture, double local);
+
+class FittedLabel;
 
 // What every alert window shares: shown with present(), and dismissed() once
 // when it closes, whether the user closed it, a newer alert replaced it or the
@@ -51,16 +56,27 @@ private:
 // Covers the whole screen of the main window in red, for an intensity of 5弱 or
 // more where the user lives: readable across a room. Closes on a click anywhere,
 // on Escape and with its "閉じる" button.
+// `local` is the line alert_local_text() made; without one the line is hidden.
 class EmergencyFullAlert : public AlertWindow {
     Q_OBJECT
 public:
-    EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i, QWidget *main_window);
+    EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i, QWidget *main_window,
+                       const QString &local = QString());
 
     void present() override;
+    // A later report of the same quake: the texts change in place.
+    void update_report(const std::optional<QString> &place, const QString &max_i, const QString &local);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    FittedLabel *place_label_ = nullptr;
+    FittedLabel *max_label_ = nullptr;
+    FittedLabel *local_label_ = nullptr;
+    int intensity_padding_ = 0;
+    int intensity_radius_ = 0;
 };
 
 // A small window above the others for weaker shaking; the main window stays
@@ -68,10 +84,19 @@ protected:
 class EmergencyPopup : public AlertWindow {
     Q_OBJECT
 public:
-    EmergencyPopup(const std::optional<QString> &place, const QString &max_i, QWidget *main_window);
+    EmergencyPopup(const std::optional<QString> &place, const QString &max_i, QWidget *main_window,
+                   const QString &local = QString());
 
     void present() override;
+    void update_report(const std::optional<QString> &place, const QString &max_i, const QString &local);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void fit_size();
+
+    FittedLabel *place_label_ = nullptr;
+    FittedLabel *max_label_ = nullptr;
+    FittedLabel *local_label_ = nullptr;
 };

@@ -17,11 +17,26 @@ QString default_quake_url()
     return QStringLiteral("https://api.p2pquake.net/v2/jma/quake?limit=1");
 }
 
+QString default_quake_push_url()
+{
+    return QStringLiteral("wss://api.p2pquake.net/v2/ws");
+}
+
+QString default_quake_history_url()
+{
+    // Earthquake reports, tsunami forecasts and early warnings; the socket's
+    // other codes are of no use here. Twenty reach back well past what a
+    // reconnect can have missed.
+    return QStringLiteral("https://api.p2pquake.net/v2/history?codes=551&codes=552&codes=556&limit=20");
+}
+
 Backends default_backends()
 {
     Backends b;
     b.rss_url = default_rss_url();
     b.quake_url = default_quake_url();
+    b.quake_push_url = default_quake_push_url();
+    b.quake_history_url = default_quake_history_url();
     b.https = std::make_shared<const HttpsClient>();
     b.media_session = make_platform_media_session();
     b.media_keys = make_platform_media_keys();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quake/reconnect_backoff.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -28,6 +30,8 @@ struct Periods {
 struct Backends {
     QString rss_url;
     QString quake_url;
+    QString quake_push_url;     // the earthquake service's WebSocket
+    QString quake_history_url;  // its catch-up after each (re)connect
     std::shared_ptr<const HttpsClient> https;
     std::shared_ptr<MediaSession> media_session;
     std::shared_ptr<MediaKeys> media_keys;
@@ -37,11 +41,14 @@ struct Backends {
     std::shared_ptr<MediaPause> media_pause;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };  // local time
     Periods periods;
+    PushTimings push_timings;
 };
 
-// The services the program talks to: NHK's main-news feed and the earthquake
-// service's newest report.
+// The services the program talks to: NHK's main-news feed, the earthquake
+// service's newest report, its WebSocket and its list of recent messages.
 QString default_rss_url();
 QString default_quake_url();
+QString default_quake_push_url();
+QString default_quake_history_url();
 
 Backends default_backends();

@@ -113,6 +113,7 @@ DashboardApp::DashboardApp(Backends backends, QWidget *parent)
     fetch_rss();
     rotate_news();
     check_earthquake();
+    quake_monitor_->start_push();
     update_music_info();
 
     // Escape is handled in keyPressEvent: key events stop at a window's edge, so
@@ -158,6 +159,11 @@ void DashboardApp::make_controllers()
         .period_ms = periods.quake_ms,
         .main_window = this,
         .alert_shown = [alarm = alarm_.get()](AlertWindow *window) { alarm->alert_shown(window); },
+        .push_url = QUrl(backends_.quake_push_url),
+        .history_url = QUrl(backends_.quake_history_url),
+        .now = backends_.now,
+        .push_timings = backends_.push_timings,
+        .status_label = quake_status_label,
     });
     now_playing_ = std::make_unique<NowPlayingPanel>(NowPlayingPanel::Setup{
         .album_art_label = album_art_label,
@@ -210,6 +216,17 @@ void DashboardApp::setup_ui()
     auto *corners = new QHBoxLayout;
     corners->setContentsMargins(10, 10, 10, 0);
     corners->addWidget(settings_btn);
+    // Beside the settings button, clear of the date in the middle; hidden, it
+    // takes no room, and shown it moves nothing else.
+    quake_status_label =
+        make_label(new QLabel(clock_frame), "quake_status_label", QStringLiteral("地震情報 未接続"),
+                   ui_font(FontFace::Hiragino, 15, true), ColourPair::fixed(QStringLiteral("white")));
+    Appearance::instance().bind(quake_status_label, {.fill = ColourPair::fixed(QStringLiteral("#cc0000")),
+                                                     .text = ColourPair::fixed(QStringLiteral("white")),
+                                                     .corner_radius = 6});
+    quake_status_label->setContentsMargins(8, 3, 8, 3);
+    quake_status_label->hide();
+    corners->addWidget(quake_status_label, 0, Qt::AlignVCenter);
     corners->addStretch(1);
     corners->addWidget(fullscreen_btn);
     clock_cell->addLayout(corners, 0, 0, Qt::AlignTop);
@@ -225,6 +242,7 @@ void DashboardApp::setup_ui()
     stack(clock_column, time_label, 0, 0, 0, 0, 1);
     settings_btn->raise();
     fullscreen_btn->raise();
+    quake_status_label->raise();
 
     // Now playing
     music_frame = make_widget<QFrame>(this, "music_frame");

@@ -93,6 +93,8 @@ public:
     FittedLabel *news_title_label = nullptr;
     FittedLabel *news_summary_label = nullptr;
     QLabel *source_label = nullptr;
+    // Shown while the earthquake service cannot be reached.
+    QLabel *quake_status_label = nullptr;
 
 Q_SIGNALS:
     // The user closed the window; the program ends.

@@ -3,8 +3,11 @@
 #include "common/polling_chain.h"
 #include "common/scheduler.h"
 #include "common/settings_record.h"
+#include "quake/push_message.h"
+#include "quake/reconnect_backoff.h"
 #include "quake/report_evaluation.h"
 
+#include <QDateTime>
 #include <QJsonValue>
 #include <QPointer>
 #include <QUrl>
@@ -12,13 +15,28 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AlertWindow;
+class EarlyWarningWindow;
 class HttpsClient;
+class QLabel;
+class QTimer;
+class QuakePushClient;
+class TsunamiWindow;
 
-// The earthquake monitor: a polling chain asks the service for its newest
-// report, evaluates a new one against the settings, and raises an alert window
-// on the UI thread. One alert window is on screen at a time, the newest.
+// The earthquake monitor. Two roads bring the service's messages:
+//  - the poll: a polling chain asks /v2/jma/quake for its newest report every
+//    ten seconds and evaluates a new one against the settings;
+//  - push: the service's WebSocket brings earthquake reports about a minute
+//    earlier, tsunami forecasts and early warnings, and after every
+//    (re)connect one /v2/history request catches up on what the socket missed.
+// A report alerts once whichever road brings it first (PushLedger). One
+// window per earthquake: later reports of the same quake change the window on
+// screen and sound again only when the intensity in the prefecture rises; a
+// newer quake replaces it. Early warnings and tsunami forecasts have windows
+// of their own. A marker on the main window says when neither road has
+// reached the service for a minute.
 class QuakeMonitor {
 public:
     struct Setup {
@@ -30,13 +48,23 @@ public:
         int period_ms = 10'000;
         QWidget *main_window = nullptr;  // the alert windows' parent
         // Told of every alert window the moment it is on screen: what an alert
-        // does beyond its window (its alarm, say) hangs here.
+        // does beyond its window (its alarm, say) hangs here. Told again when a
+        // window on screen is brought up again for a stronger update.
         std::function<void(AlertWindow *)> alert_shown;
+
+        QUrl push_url;     // the WebSocket; empty: no push road
+        QUrl history_url;  // the catch-up
+        std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        PushTimings push_timings;
+        QLabel *status_label = nullptr;  // the "unreachable" marker on the main window
     };
     explicit QuakeMonitor(Setup setup);
+    ~QuakeMonitor();
 
     // Starts one check on a worker; it re-arms itself.
     void check_earthquake();
+    // Opens the WebSocket; it keeps itself open from then on.
+    void start_push();
 
     // Shows `alert` in its kind of window, replacing the one on screen.
     void show_alert(const QuakeAlert &alert);
@@ -46,14 +74,57 @@ public:
     void show_test_alert(const QString &area, int level);
     // Puts an alert window on screen; every kind of alert window goes this way.
     void present(AlertWindow *window);
+
+    // One message from the socket or the catch-up, on the UI thread.
+    void take_push_message(const PushMessage &message);
+
     QWidget *alert_window() const { return alert_window_; }
+    EarlyWarningWindow *early_warning_window() const;
+    TsunamiWindow *tsunami_window() const;
 
     const PollingChain &checks() const { return *checks_; }
+    const QuakePushClient *push_client() const { return push_.get(); }
+    const PushLedger &ledger() const { return *ledger_; }
+    // Catch-up requests that have ended, counted once their items were handled.
+    int finished_catch_ups() const { return finished_catch_ups_; }
+    // Text frames the socket delivered, counted once handled (or dropped).
+    int handled_frames() const { return handled_frames_; }
 
 private:
     void replace_alert(AlertWindow *window);
+    void take_text_frame(const QString &text);
+    void take_quake_report(const PushMessage &message);
+    void take_early_warning(const PushMessage &message);
+    void take_tsunami(const PushMessage &message);
+    // A report of either road for `my_area`, with the alert it calls for.
+    void take_report(const ReportSummary &summary, const std::optional<QuakeAlert> &alert,
+                     const QString &my_area);
+    void replace_report_window(AlertKind kind, const ReportSummary &shown, const QString &my_area);
+    void catch_up();
+    void note_contact();
+    void tick();
 
     Setup setup_;
+    std::shared_ptr<PushLedger> ledger_;
     std::shared_ptr<PollingChain> checks_;
+    std::unique_ptr<QuakePushClient> push_;
+    std::unique_ptr<QTimer> tick_timer_;
+
     QPointer<QWidget> alert_window_;
+    // The quake the report window is, or was last, about: what it shows, and
+    // the strongest intensity in the prefecture it has sounded for.
+    std::optional<ReportSummary> quake_;
+    double quake_level_ = 0;
+
+    QPointer<EarlyWarningWindow> early_warning_;
+    QString early_warning_event_;   // the event last shown, even once its window is closed
+    int early_warning_level_ = -1;  // and the highest predicted lower bound shown for it
+
+    QPointer<TsunamiWindow> tsunami_;
+    int tsunami_level_ = 0;  // the grade last shown while the forecast is in force
+
+    QDateTime last_contact_;  // the latest time either road reached the service
+    bool catch_up_running_ = false;
+    int finished_catch_ups_ = 0;
+    int handled_frames_ = 0;
 };

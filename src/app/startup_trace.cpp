@@ -21,7 +21,8 @@ protected:
             QTimer::singleShot(0, this, [this] {
                 const auto now = std::chrono::system_clock::now().time_since_epoch();
                 std::fprintf(stderr, "first-frame-epoch-ns %lld\n",
-                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                             static_cast<long long>(
+                                 std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
                 std::fflush(stderr);
                 deleteLater();
             });

@@ -38,6 +38,10 @@ public:
     // longer than max_body bytes fails without being kept in memory.
     HttpsReply get(const QUrl &url, int timeout_ms, qint64 max_body, int max_redirects = 5) const;
 
+    // The certificates trusted on top of the system's store, for other
+    // connections to the same services (the earthquake service's WebSocket).
+    const QList<QSslCertificate> &extra_ca() const { return extra_ca_; }
+
 private:
     QList<QSslCertificate> extra_ca_;
 };

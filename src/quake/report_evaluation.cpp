@@ -1,5 +1,7 @@
 #include "quake/report_evaluation.h"
 
+#include "quake/push_message.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -176,15 +178,14 @@ std::optional<NewReport> newest_unseen_report(const QByteArray &body, const QJso
     return NewReport{id, report};
 }
 
-std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QString &my_area,
-                                          int min_intensity)
+std::optional<ReportSummary> summarize_report(const QJsonObject &report, const QString &my_area)
 {
     const QJsonValue points = report.value(QLatin1String("points"));
     if (!points.isUndefined() && !points.isArray())
         return std::nullopt;
 
+    ReportSummary summary;
     // Ten times the intensity, so that the thresholds compare exactly.
-    double local = 0;
     for (const QJsonValue &p : points.toArray()) {
         if (!p.isObject())
             return std::nullopt;
@@ -197,11 +198,9 @@ std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QStri
         const std::optional<double> v = point_intensity(point);
         if (!v)
             return std::nullopt;
-        if (*v > local)
-            local = *v;
+        if (*v > summary.local)
+            summary.local = *v;
     }
-    if (local < 10.0 * min_intensity)
-        return std::nullopt;
 
     const std::optional<QJsonObject> earthquake = object_member(report, "earthquake");
     if (!earthquake)
@@ -209,31 +208,67 @@ std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QStri
     const std::optional<QJsonObject> hypocenter = object_member(*earthquake, "hypocenter");
     if (!hypocenter)
         return std::nullopt;
-    std::optional<QString> place = QStringLiteral("不明");
+    summary.place = QStringLiteral("不明");
     const QJsonValue name = hypocenter->value(QLatin1String("name"));
     if (name.isNull())
-        place.reset();
+        summary.place.reset();
     else if (name.isString())
-        place = name.toString();
+        summary.place = name.toString();
     else if (!name.isUndefined())
         return std::nullopt;
+    if (name.isString())
+        summary.epicentre = name.toString();
 
+    summary.max_i = max_intensity_text(report, *earthquake);
+    const QJsonValue time = earthquake->value(QLatin1String("time"));
+    if (time.isString())
+        summary.quake_time = service_time(time.toString());
+    return summary;
+}
+
+std::optional<QuakeAlert> alert_for(const ReportSummary &summary, int min_intensity)
+{
+    if (summary.local < 10.0 * min_intensity)
+        return std::nullopt;
     QuakeAlert alert;
-    alert.kind = local >= 50 ? AlertKind::Full : AlertKind::Popup;
-    alert.place = place;
-    alert.max_i = max_intensity_text(report, *earthquake);
+    alert.kind = summary.local >= 50 ? AlertKind::Full : AlertKind::Popup;
+    alert.place = summary.place;
+    alert.max_i = summary.max_i;
     return alert;
 }
 
+std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QString &my_area,
+                                          int min_intensity)
+{
+    const std::optional<ReportSummary> summary = summarize_report(report, my_area);
+    if (!summary)
+        return std::nullopt;
+    return alert_for(*summary, min_intensity);
+}
+
+bool same_quake(const ReportSummary &a, const ReportSummary &b)
+{
+    if (!a.quake_time || !b.quake_time)
+        return false;
+    if (std::abs(a.quake_time->secsTo(*b.quake_time)) > k_same_quake_s)
+        return false;
+    return a.epicentre.isEmpty() || b.epicentre.isEmpty() || a.epicentre == b.epicentre;
+}
+
 QuakeDecision decide_on_response(const QByteArray &body, const QJsonValue &last_eq_id,
-                                 const std::function<AlertArea()> &read_area)
+                                 const std::function<AlertArea()> &read_area,
+                                 const std::function<bool(const QJsonObject &)> &first_evaluation)
 {
     QuakeDecision decision;
     const std::optional<NewReport> fresh = newest_unseen_report(body, last_eq_id);
     if (!fresh)
         return decision;
     decision.remember = fresh->id;
+    if (first_evaluation && !first_evaluation(fresh->report))
+        return decision;
     const AlertArea area = read_area();
-    decision.alert = evaluate_report(fresh->report, area.my_area, area.min_intensity);
+    decision.summary = summarize_report(fresh->report, area.my_area);
+    if (decision.summary)
+        decision.alert = alert_for(*decision.summary, area.min_intensity);
     return decision;
 }

@@ -3,6 +3,7 @@
 #include "common/settings_record.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -39,6 +40,31 @@ struct QuakeAlert {
     bool operator==(const QuakeAlert &) const = default;
 };
 
+// What one report says about the user's prefecture, and which quake it is about.
+struct ReportSummary {
+    double local = 0;                     // ten times the strongest intensity observed in the prefecture
+    std::optional<QString> place;         // as QuakeAlert::place
+    QString max_i;                        // as QuakeAlert::max_i
+    std::optional<QDateTime> quake_time;  // `earthquake.time`, JST
+    QString epicentre;                    // the epicentre's name; "" while not known
+};
+
+// Reads a report for `my_area` under the same rules as evaluate_report; nothing
+// when a member has a kind the format does not allow.
+std::optional<ReportSummary> summarize_report(const QJsonObject &report, const QString &my_area);
+
+// The alert a summary calls for against `min_intensity`; nothing below it.
+std::optional<QuakeAlert> alert_for(const ReportSummary &summary, int min_intensity);
+
+// Whether two reports are about one quake. JMA's prompt report (震度速報), its
+// epicentre report (震源に関する情報) and its detailed report (震源・震度情報)
+// share no id, and even `earthquake.time` may move by a minute between them
+// (the prompt report gives the minute of detection, the others the origin
+// time): the times lie within two minutes of each other, and the epicentre
+// names agree where both have one.
+inline constexpr qint64 k_same_quake_s = 120;
+bool same_quake(const ReportSummary &a, const ReportSummary &b);
+
 // The newest report, when it is not the one evaluated last.
 struct NewReport {
     QJsonValue id;  // Undefined when the report has none
@@ -61,10 +87,15 @@ std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QStri
 // fails is still not evaluated again.
 struct QuakeDecision {
     std::optional<QJsonValue> remember;
+    std::optional<ReportSummary> summary;  // set whenever the report was read for the prefecture
     std::optional<QuakeAlert> alert;
 };
 
 // `read_area` is called once, and only when a new report has arrived: the
 // prefecture and the minimum are read together at that moment, not earlier.
+// `first_evaluation`, when given, is asked right after the new id is
+// remembered; false means another road evaluated this report already, and
+// the check ends there.
 QuakeDecision decide_on_response(const QByteArray &body, const QJsonValue &last_eq_id,
-                                 const std::function<AlertArea()> &read_area);
+                                 const std::function<AlertArea()> &read_area,
+                                 const std::function<bool(const QJsonObject &)> &first_evaluation = {});

@@ -13,6 +13,9 @@ inline Backends offline_backends()
     Backends b;
     b.rss_url = QStringLiteral("https://127.0.0.1:9/rss/news/cat0.xml");
     b.quake_url = QStringLiteral("https://127.0.0.1:9/v2/jma/quake?limit=1");
+    b.quake_push_url = QStringLiteral("wss://127.0.0.1:9/v2/ws");
+    b.quake_history_url =
+        QStringLiteral("https://127.0.0.1:9/v2/history?codes=551&codes=552&codes=556&limit=20");
     b.https = std::make_shared<const HttpsClient>();
     b.media_session = make_null_media_session();
     b.media_keys = make_null_media_keys();

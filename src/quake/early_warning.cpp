@@ -1,0 +1,143 @@
+#include "quake/early_warning.h"
+
+#include "quake/push_message.h"
+#include "quake/region_tables.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+#include <array>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+// A scale code written as 45 or 45.0; -1 for anything else.
+int scale_code(const QJsonValue &v)
+{
+    if (!v.isDouble() || !std::isfinite(v.toDouble()))
+        return -1;
+    const double rounded = std::round(v.toDouble());
+    return rounded >= -1 && rounded <= k_scale_or_more ? static_cast<int>(rounded) : -1;
+}
+
+// Which predicted range is higher: the lower bound first, then the upper, where
+// "or more" beats any bound.
+bool higher_range(int from, int to, int best_from, int best_to)
+{
+    if (from != best_from)
+        return from > best_from;
+    return to > best_to;
+}
+
+int serial_number(const QJsonValue &v)
+{
+    if (v.isDouble())
+        return static_cast<int>(v.toDouble());
+    bool ok = false;
+    const int n = v.toString().trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+}  // namespace
+
+QString scale_label(int scale)
+{
+    static const std::array<std::pair<int, QStringView>, 10> labels = {{
+        {0, u"0"},
+        {10, u"1"},
+        {20, u"2"},
+        {30, u"3"},
+        {40, u"4"},
+        {45, u"5弱"},
+        {50, u"5強"},
+        {55, u"6弱"},
+        {60, u"6強"},
+        {70, u"7"},
+    }};
+    for (const auto &[code, label] : labels)
+        if (scale == code)
+            return label.toString();
+    return QStringLiteral("不明");
+}
+
+QString predicted_intensity_text(int scale_from, int scale_to)
+{
+    const QString unknown = scale_label(-1);
+    const QString from = scale_label(scale_from);
+    if (from == unknown)
+        return unknown;
+    if (scale_to == k_scale_or_more)
+        return from + QStringLiteral("程度以上");
+    const QString to = scale_label(scale_to);
+    if (scale_to <= scale_from || to == unknown)
+        return from;
+    return from + QStringLiteral("～") + to;
+}
+
+std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QString &my_area)
+{
+    const QJsonObject issue = body.value(QLatin1String("issue")).toObject();
+    const QJsonValue event_id = issue.value(QLatin1String("eventId"));
+    if (!event_id.isString())
+        return std::nullopt;
+
+    EarlyWarning w;
+    w.event_id = event_id.toString();
+    w.serial = serial_number(issue.value(QLatin1String("serial")));
+    w.cancelled = body.value(QLatin1String("cancelled")).toBool();
+    // Absent in every real message: JMA's test transmissions are not relayed.
+    // Anything but false counts as a test, so that a doubtful one stays unseen.
+    const QJsonValue test = body.value(QLatin1String("test"));
+    w.test = !test.isUndefined() && !test.isNull() && test != QJsonValue(false);
+    if (w.cancelled)
+        return w;
+
+    const QJsonValue earthquake = body.value(QLatin1String("earthquake"));
+    const QJsonValue areas = body.value(QLatin1String("areas"));
+    if (!earthquake.isObject() || !areas.isArray())
+        return std::nullopt;
+    const QJsonValue name =
+        earthquake.toObject().value(QLatin1String("hypocenter")).toObject().value(QLatin1String("name"));
+    if (name.isString() && !name.toString().isEmpty())
+        w.place = name.toString();
+
+    for (const QJsonValue &a : areas.toArray()) {
+        const QJsonObject area = a.toObject();
+        const QJsonValue pref = area.value(QLatin1String("pref"));
+        if (!pref.isString() || early_warning_prefecture(pref.toString()) != my_area)
+            continue;
+        const int from = scale_code(area.value(QLatin1String("scaleFrom")));
+        int to = scale_code(area.value(QLatin1String("scaleTo")));
+        if (to >= 0 && to < from)
+            to = from;
+        if (!w.concerns || higher_range(from, to, w.scale_from, w.scale_to)) {
+            w.scale_from = from;
+            w.scale_to = to;
+        }
+        w.concerns = true;
+        if (area.value(QLatin1String("kindCode")).toString() == QLatin1String("11"))
+            w.arrived = true;
+        const QJsonValue arrival = area.value(QLatin1String("arrivalTime"));
+        if (arrival.isString()) {
+            const std::optional<QDateTime> t = service_time(arrival.toString());
+            if (t && (!w.arrival || *t < *w.arrival))
+                w.arrival = t;
+        }
+    }
+    return w;
+}
+
+QString arrival_text(const EarlyWarning &warning, const QDateTime &now)
+{
+    if (warning.arrived)
+        return QStringLiteral("到達");
+    if (!warning.arrival)
+        return QString();
+    const qint64 ms = now.msecsTo(*warning.arrival);
+    if (ms <= 0)
+        return QStringLiteral("到達");
+    // Rounded up: "あと 1 秒" until the moment itself.
+    const qint64 seconds = (ms + 999) / 1000;
+    return QStringLiteral("到達まで あと %1 秒").arg(seconds);
+}

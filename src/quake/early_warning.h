@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+// Earthquake early warnings (緊急地震速報, code 556) as the earthquake service
+// pushes them: one message per serial of a JMA event (`issue.eventId`,
+// `issue.serial`), `areas` listing the forecast areas where strong shaking is
+// expected, each with its 府県予報区 in `pref` (東京, 伊豆諸島, 北海道道北),
+// the predicted intensity as `scaleFrom`..`scaleTo` in the service's scale codes
+// (10 to 40 for 1 to 4, 45 5弱, 50 5強, 55 6弱, 60 6強, 70 7, -1 unknown,
+// `scaleTo` 99 for "or more"), `kindCode` ("10" not yet arrived, "11" already
+// arrived, "19" predicted without a time by the PLUM method) and `arrivalTime`.
+// A cancellation has `cancelled` true with null `earthquake` and `areas`, and
+// may repeat the serial of the warning it cancels.
+
+// The service's scale code 99: "this intensity or more" (程度以上).
+inline constexpr int k_scale_or_more = 99;
+
+// The label of the service's scale code: 45 -> "5弱", 50 -> "5強", 70 -> "7";
+// "不明" for -1 and any other code.
+QString scale_label(int scale);
+
+// "5弱", "4～5弱", "6弱程度以上", "不明".
+QString predicted_intensity_text(int scale_from, int scale_to);
+
+struct EarlyWarning {
+    QString event_id;
+    int serial = 0;  // 0 when not a number
+    bool cancelled = false;
+    bool test = false;             // a test transmission: never shown
+    std::optional<QString> place;  // the epicentre's name, when given
+
+    // For the user's prefecture:
+    bool concerns = false;  // one of its regions is among the areas
+    int scale_from = -1;    // the highest predicted range over its areas
+    int scale_to = -1;
+    bool arrived = false;              // JMA says the main shaking has arrived in one of its areas
+    std::optional<QDateTime> arrival;  // else the earliest predicted arrival among them
+};
+
+// Reads a 556 message's body for `my_area` (a prefecture, 東京都). Nothing when
+// the message is not an early warning of a usable shape; areas of another shape
+// are skipped.
+std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QString &my_area);
+
+// What the countdown line says at `now`: "到達まで あと 12 秒", "到達", or ""
+// when the warning gives no time for the prefecture.
+QString arrival_text(const EarlyWarning &warning, const QDateTime &now);

@@ -1,0 +1,96 @@
+#include "quake/tsunami_forecast.h"
+
+#include "quake/push_message.h"
+#include "quake/region_tables.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+
+namespace {
+
+TsunamiGrade grade_of(const QString &grade)
+{
+    if (grade == QLatin1String("MajorWarning"))
+        return TsunamiGrade::MajorWarning;
+    if (grade == QLatin1String("Warning"))
+        return TsunamiGrade::Warning;
+    if (grade == QLatin1String("Watch"))
+        return TsunamiGrade::Watch;
+    return TsunamiGrade::Unknown;
+}
+
+QString first_wave_text(const QJsonObject &area)
+{
+    if (area.value(QLatin1String("immediate")).toBool())
+        return QStringLiteral("ただちに津波来襲と予測");
+    const QJsonObject first = area.value(QLatin1String("firstHeight")).toObject();
+    const QJsonValue arrival = first.value(QLatin1String("arrivalTime"));
+    if (arrival.isString()) {
+        if (const std::optional<QDateTime> t = service_time(arrival.toString()))
+            return QStringLiteral("第1波 ") + t->toString(QStringLiteral("HH:mm"));
+        return QStringLiteral("第1波 ") + arrival.toString();
+    }
+    const QJsonValue condition = first.value(QLatin1String("condition"));
+    return condition.isString() ? condition.toString() : QString();
+}
+
+}  // namespace
+
+QString tsunami_grade_text(TsunamiGrade grade)
+{
+    switch (grade) {
+    case TsunamiGrade::MajorWarning:
+        return QStringLiteral("大津波警報");
+    case TsunamiGrade::Warning:
+        return QStringLiteral("津波警報");
+    case TsunamiGrade::Watch:
+        return QStringLiteral("津波注意報");
+    case TsunamiGrade::Unknown:
+        return QStringLiteral("津波予報");
+    case TsunamiGrade::None:
+        break;
+    }
+    return QString();
+}
+
+std::optional<TsunamiForecast> read_tsunami_forecast(const QJsonObject &body, const QString &my_area)
+{
+    TsunamiForecast forecast;
+    const QJsonValue cancelled = body.value(QLatin1String("cancelled"));
+    if (!cancelled.isUndefined() && !cancelled.isBool())
+        return std::nullopt;
+    forecast.cancelled = cancelled.toBool();
+    if (forecast.cancelled)
+        return forecast;
+    const QJsonValue areas = body.value(QLatin1String("areas"));
+    if (!areas.isArray())
+        return std::nullopt;
+    for (const QJsonValue &a : areas.toArray()) {
+        const QJsonObject area = a.toObject();
+        const QJsonValue name = area.value(QLatin1String("name"));
+        if (!name.isString() || !tsunami_region_prefectures(name.toString()).contains(my_area))
+            continue;
+        TsunamiAreaForecast f;
+        f.name = name.toString();
+        f.grade = grade_of(area.value(QLatin1String("grade")).toString());
+        f.first_wave = first_wave_text(area);
+        const QJsonValue height =
+            area.value(QLatin1String("maxHeight")).toObject().value(QLatin1String("description"));
+        if (height.isString())
+            f.max_height = height.toString();
+        if (f.grade > forecast.grade)
+            forecast.grade = f.grade;
+        forecast.areas << f;
+    }
+    return forecast;
+}
+
+QString tsunami_area_text(const TsunamiAreaForecast &area)
+{
+    QString line = area.name;
+    if (!area.first_wave.isEmpty())
+        line += QStringLiteral("　") + area.first_wave;
+    if (!area.max_height.isEmpty())
+        line += QStringLiteral("　最大 ") + area.max_height;
+    return line;
+}

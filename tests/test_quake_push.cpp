@@ -1,0 +1,521 @@
+#include "app/dashboard_app.h"
+#include "app/early_warning_window.h"
+#include "app/quake_monitor.h"
+#include "platform/https_get.h"
+#include "platform/quake_push_client.h"
+#include "support/local_https_server.h"
+#include "support/local_websocket_server.h"
+#include "support/offline_backends.h"
+#include "support/test_clock.h"
+#include "support/test_data.h"
+#include "support/test_main.h"
+#include "support/test_pki.h"
+
+#include <QFrame>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+// The earthquake monitor's push road end to end: a real secure WebSocket
+// server and a real HTTPS server (catch-up and poll) on 127.0.0.1, the test
+// CA, and a clock of the test's own.
+
+using Reply = LocalHttpsServer::Reply;
+
+namespace {
+
+const QString k_poll_path = QStringLiteral("/v2/jma/quake");
+const QString k_history_path = QStringLiteral("/v2/history");
+// Generous for a loaded machine: a wait ends as soon as its event happens.
+constexpr int k_wait_ms = 20'000;
+
+QByteArray push_fixture(const QString &name)
+{
+    return test_data(QStringLiteral("quake-push/") + name);
+}
+
+QJsonObject object_of(const QByteArray &json)
+{
+    return QJsonDocument::fromJson(json).object();
+}
+
+// When JMA issued a fixture's message.
+QDateTime issued(const QString &name)
+{
+    return *service_time(object_of(push_fixture(name))
+                             .value(QLatin1String("issue"))
+                             .toObject()
+                             .value(QLatin1String("time"))
+                             .toString());
+}
+
+// A /v2/history body of these frames, newest first: `id` instead of `_id`.
+QByteArray history_of(const QList<QByteArray> &frames)
+{
+    QJsonArray items;
+    for (const QByteArray &frame : frames) {
+        const QJsonDocument doc = QJsonDocument::fromJson(frame);
+        if (!doc.isObject()) {
+            items.append(QString::fromUtf8(frame));
+            continue;
+        }
+        QJsonObject item = doc.object();
+        if (item.contains(QLatin1String("_id")))
+            item.insert(QLatin1String("id"), item.take(QLatin1String("_id")));
+        items.append(item);
+    }
+    return QJsonDocument(items).toJson(QJsonDocument::Compact);
+}
+
+Reply body_reply(const QByteArray &body)
+{
+    Reply r;
+    r.body = body;
+    return r;
+}
+
+QString label_text(const QWidget *window, const QString &name)
+{
+    const auto *label = window ? window->findChild<QLabel *>(name) : nullptr;
+    return label ? label->text().remove(u'\n') : QStringLiteral("<no %1>").arg(name);
+}
+
+}  // namespace
+
+class TestQuakePush : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void pushed_report_alerts_and_the_poll_copy_does_not();
+    void early_warning_counts_down_updates_and_cancels();
+    void tsunami_warning_for_chiba();
+    void test_warning_shows_nothing();
+    void dropped_socket_comes_back_with_one_catch_up();
+    void catch_up_brings_what_the_socket_missed();
+    void bad_frames_are_dropped_and_the_connection_stays();
+    void hostile_server_data();
+    void hostile_server();
+    void unreachable_marker_data();
+    void unreachable_marker();
+
+private:
+    void start_app(const QDateTime &now, const QString &my_area = QStringLiteral("東京都"));
+    void wait_connected(int connections = 1);
+    QuakeMonitor &monitor() const { return app_->quake_monitor(); }
+    const QuakePushClient &client() const { return *monitor().push_client(); }
+    QList<QWidget *> visible_alerts() const;
+    QWidget *shown(const QString &name) const;
+    // Sends a frame and waits until the monitor has handled it.
+    void push(const QByteArray &frame);
+
+    std::unique_ptr<TestPki> pki_;
+    std::unique_ptr<LocalHttpsServer> https_;
+    std::unique_ptr<LocalWebSocketServer> ws_;
+    std::shared_ptr<TestClock> clock_;
+    std::unique_ptr<DashboardApp> app_;
+    int handshakes_before_ = 0;
+    int history_before_ = 0;
+};
+
+void TestQuakePush::initTestCase()
+{
+    pki_ = std::make_unique<TestPki>();
+    QVERIFY2(pki_->ok(), qPrintable(pki_->error()));
+    https_ = std::make_unique<LocalHttpsServer>(*pki_);
+    QVERIFY(https_->listening());
+    ws_ = std::make_unique<LocalWebSocketServer>(*pki_);
+    QVERIFY(ws_->listening());
+}
+
+void TestQuakePush::init()
+{
+    ws_->set_mode(LocalWebSocketServer::Mode::Normal);
+    https_->set_reply(k_poll_path, body_reply("[]"));
+    https_->set_reply(k_history_path, body_reply("[]"));
+    clock_ = TestClock::create();
+}
+
+void TestQuakePush::cleanup()
+{
+    https_->set_reply(k_poll_path, body_reply("[]"));
+    https_->set_reply(k_history_path, body_reply("[]"));
+    app_.reset();
+    ws_->set_mode(LocalWebSocketServer::Mode::Normal);
+    ws_->drop_connections();
+    QTRY_COMPARE(ws_->open_connections(), 0);
+    QVERIFY(wait_for_workers(std::chrono::seconds(20)));
+}
+
+void TestQuakePush::cleanupTestCase()
+{
+    ws_.reset();
+    https_.reset();
+}
+
+void TestQuakePush::start_app(const QDateTime &now, const QString &my_area)
+{
+    handshakes_before_ = ws_->handshakes();
+    history_before_ = https_->request_count(k_history_path);
+    clock_->set(now);
+    Backends b = offline_backends();
+    b.quake_url = https_->url(k_poll_path + QStringLiteral("?limit=1")).toString();
+    b.quake_push_url = ws_->url().toString();
+    b.quake_history_url =
+        https_->url(k_history_path + QStringLiteral("?codes=551&codes=552&codes=556&limit=20")).toString();
+    b.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki_->ca_certificate()});
+    b.now = clock_->function();
+    b.periods.quake_ms = 40;
+    b.push_timings = PushTimings{.first_retry_ms = 200,
+                                 .max_retry_ms = 2'000,
+                                 .ping_ms = 300,
+                                 .dead_ms = 3'000,
+                                 .stable_ms = 60'000,
+                                 .tick_ms = 20};
+    app_ = std::make_unique<DashboardApp>(b);
+    app_->config->set_my_area(my_area);
+    app_->show();
+}
+
+void TestQuakePush::wait_connected(int connections)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(client().connections() >= connections && client().is_open(), k_wait_ms);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().finished_catch_ups() >= connections, k_wait_ms);
+}
+
+QList<QWidget *> TestQuakePush::visible_alerts() const
+{
+    QList<QWidget *> out;
+    for (QWidget *w : app_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && qobject_cast<AlertWindow *>(w))
+            out << w;
+    return out;
+}
+
+QWidget *TestQuakePush::shown(const QString &name) const
+{
+    const QList<QWidget *> alerts = visible_alerts();
+    return alerts.size() == 1 && alerts.first()->objectName() == name ? alerts.first() : nullptr;
+}
+
+void TestQuakePush::push(const QByteArray &frame)
+{
+    const int handled = monitor().handled_frames();
+    ws_->send_text(frame);
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().handled_frames() > handled, k_wait_ms);
+}
+
+void TestQuakePush::pushed_report_alerts_and_the_poll_copy_does_not()
+{
+    const QString file = QStringLiteral("551-tokyo-5plus-ws.json");
+    start_app(issued(file).addSecs(2));
+    wait_connected();
+
+    ws_->send_text(push_fixture(file));
+    QTRY_VERIFY(shown(QStringLiteral("emergency_full")));
+    QWidget *alert = shown(QStringLiteral("emergency_full"));
+    QCOMPARE(label_text(alert, QStringLiteral("emergency_full_place_label")),
+             QStringLiteral("震源: 千葉県北西部"));
+    QCOMPARE(label_text(alert, QStringLiteral("emergency_full_local_label")),
+             QStringLiteral("東京都 震度5強"));
+    alert->close();
+
+    // A minute later the poll serves the same report under another id.
+    clock_->advance_s(60);
+    https_->set_reply(k_poll_path, body_reply(test_data(QStringLiteral("quake/tokyo-5plus-jma.json"))));
+    QTRY_COMPARE_WITH_TIMEOUT(*app_->last_eq_id, QJsonValue(QStringLiteral("6750a0fde2d3f4a5b6c7a0aa")),
+                              k_wait_ms);
+    const int checks = monitor().checks().finished_runs();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().checks().finished_runs() >= checks + 3, k_wait_ms);
+    QVERIFY(visible_alerts().isEmpty());
+}
+
+void TestQuakePush::early_warning_counts_down_updates_and_cancels()
+{
+    start_app(issued(QStringLiteral("556-tokyo-serial1.json")).addSecs(2));
+    wait_connected();
+
+    ws_->send_text(push_fixture(QStringLiteral("556-tokyo-serial1.json")));
+    QTRY_VERIFY(shown(QStringLiteral("early_warning")));
+    const QPointer<QWidget> window = shown(QStringLiteral("early_warning"));
+    QCOMPARE(label_text(window, QStringLiteral("early_warning_heading_label")),
+             QStringLiteral("緊急地震速報"));
+    QCOMPARE(label_text(window, QStringLiteral("early_warning_intensity_label")),
+             QStringLiteral("東京都 予想震度 4～5弱"));
+    QTRY_COMPARE(label_text(window, QStringLiteral("early_warning_countdown_label")),
+                 QStringLiteral("到達まで あと 10 秒"));
+    clock_->advance_s(3);
+    QTRY_COMPARE(label_text(window, QStringLiteral("early_warning_countdown_label")),
+                 QStringLiteral("到達まで あと 7 秒"));
+
+    // The next serial changes the same window.
+    clock_->set(issued(QStringLiteral("556-tokyo-serial2.json")).addSecs(1));
+    ws_->send_text(push_fixture(QStringLiteral("556-tokyo-serial2.json")));
+    QTRY_COMPARE(label_text(window, QStringLiteral("early_warning_status_label")), QStringLiteral("第2報"));
+    QCOMPARE(shown(QStringLiteral("early_warning")), window.data());
+    QCOMPARE(label_text(window, QStringLiteral("early_warning_intensity_label")),
+             QStringLiteral("東京都 予想震度 5弱程度以上"));
+
+    // The cancellation says so, then closes it ten seconds later.
+    clock_->set(issued(QStringLiteral("556-tokyo-cancelled.json")).addSecs(1));
+    ws_->send_text(push_fixture(QStringLiteral("556-tokyo-cancelled.json")));
+    QTRY_COMPARE(label_text(window, QStringLiteral("early_warning_status_label")),
+                 QStringLiteral("取り消されました"));
+    clock_->advance_s(10);
+    QTRY_VERIFY(window.isNull());
+    QVERIFY(visible_alerts().isEmpty());
+}
+
+void TestQuakePush::tsunami_warning_for_chiba()
+{
+    const QString file = QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json");
+    start_app(issued(file).addSecs(2), QStringLiteral("千葉県"));
+    wait_connected();
+    ws_->send_text(push_fixture(file));
+    QTRY_VERIFY(shown(QStringLiteral("tsunami")));
+    QWidget *window = shown(QStringLiteral("tsunami"));
+    QCOMPARE(label_text(window, QStringLiteral("tsunami_heading_label")), QStringLiteral("津波警報"));
+    QCOMPARE(label_text(window, QStringLiteral("tsunami_area_label_1")),
+             QStringLiteral("千葉県九十九里・外房　第1波 10:30　最大 ３ｍ"));
+}
+
+void TestQuakePush::test_warning_shows_nothing()
+{
+    start_app(issued(QStringLiteral("556-tokyo-test.json")).addSecs(2));
+    wait_connected();
+    push(push_fixture(QStringLiteral("556-tokyo-test.json")));
+    QVERIFY(visible_alerts().isEmpty());
+    // The same warning without the test mark would have shown.
+    QJsonObject real = object_of(push_fixture(QStringLiteral("556-tokyo-test.json")));
+    real.remove(QLatin1String("test"));
+    real.insert(QLatin1String("_id"), QStringLiteral("69cc6e87e88ee598246b0005"));
+    ws_->send_text(QJsonDocument(real).toJson(QJsonDocument::Compact));
+    QTRY_VERIFY(shown(QStringLiteral("early_warning")));
+}
+
+void TestQuakePush::dropped_socket_comes_back_with_one_catch_up()
+{
+    start_app(QDateTime::currentDateTime());
+    wait_connected();
+    QCOMPARE(ws_->handshakes(), handshakes_before_ + 1);
+    QCOMPARE(https_->request_count(k_history_path), history_before_ + 1);
+
+    ws_->drop_connections();
+    wait_connected(2);
+    QCOMPARE(ws_->handshakes(), handshakes_before_ + 2);
+    // One catch-up for the one reconnect, after the first step of the back-off
+    // (200 ms here, 1 s in the program) with up to a quarter more of jitter.
+    QCOMPARE(https_->request_count(k_history_path), history_before_ + 2);
+    QVERIFY2(client().last_retry_delay_ms() >= 200 && client().last_retry_delay_ms() <= 250,
+             qPrintable(QString::number(client().last_retry_delay_ms())));
+
+    // A second drop waits the next step.
+    ws_->drop_connections();
+    wait_connected(3);
+    QCOMPARE(https_->request_count(k_history_path), history_before_ + 3);
+    QVERIFY2(client().last_retry_delay_ms() >= 400 && client().last_retry_delay_ms() <= 500,
+             qPrintable(QString::number(client().last_retry_delay_ms())));
+}
+
+void TestQuakePush::catch_up_brings_what_the_socket_missed()
+{
+    const QString warning = QStringLiteral("556-tokyo-serial1.json");
+    // Served newest first: junk, an ignored code, a tsunami forecast for Tokyo
+    // issued eight months earlier (stale), the early warning (fresh).
+    https_->set_reply(
+        k_history_path,
+        body_reply(history_of(
+            {"not an object", push_fixture(QStringLiteral("561-ws-2026-08-09-userquake.json")),
+             push_fixture(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")),
+             push_fixture(warning)})));
+    start_app(issued(warning).addSecs(2));
+    wait_connected();
+    QTRY_VERIFY(shown(QStringLiteral("early_warning")));
+    QCOMPARE(monitor().ledger().message_count(), std::size_t(2));
+
+    // The socket brings the early warning again: it is known by its id.
+    shown(QStringLiteral("early_warning"))->close();
+    QTRY_VERIFY(visible_alerts().isEmpty());
+    push(push_fixture(warning));
+    QCOMPARE(monitor().ledger().message_count(), std::size_t(2));
+    QVERIFY(visible_alerts().isEmpty());
+}
+
+void TestQuakePush::bad_frames_are_dropped_and_the_connection_stays()
+{
+    const QString file = QStringLiteral("551-tokyo-5plus-ws.json");
+    start_app(issued(file).addSecs(2));
+    wait_connected();
+    const QJsonObject good = object_of(push_fixture(file));
+    const auto with = [&good](const char *member, const QJsonValue &value) {
+        QJsonObject o = good;
+        o.insert(QLatin1String(member), value);
+        return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    };
+    const QList<QByteArray> bad = {
+        "not JSON at all",
+        "{\"code\":551,",
+        "[]",
+        "\"a text\"",
+        "42",
+        "null",
+        "{}",
+        with("code", QStringLiteral("551")),
+        with("_id", 42),
+        with("issue", QJsonValue::Null),
+        with("earthquake", QJsonArray()),
+        with("points", QStringLiteral("everywhere")),
+        push_fixture(QStringLiteral("561-ws-2026-08-09-userquake.json")),
+        push_fixture(QStringLiteral("9611-ws-2026-08-09-evaluation.json")),
+        push_fixture(QStringLiteral("556-03-abridged-2026-04-01-ibaraki-serial1.json")),
+    };
+    const int handled = monitor().handled_frames();
+    for (const QByteArray &frame : bad)
+        ws_->send_text(frame);
+    QTRY_COMPARE_WITH_TIMEOUT(monitor().handled_frames(), handled + int(bad.size()), k_wait_ms);
+    QVERIFY(visible_alerts().isEmpty());
+
+    // Still the same connection, and it still brings alerts.
+    ws_->send_text(push_fixture(file));
+    QTRY_VERIFY(shown(QStringLiteral("emergency_full")));
+    QCOMPARE(client().connections(), 1);
+    QCOMPARE(ws_->handshakes(), handshakes_before_ + 1);
+}
+
+void TestQuakePush::hostile_server_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("reconnects");  // the connection is lost and comes back
+    QTest::newRow("20 MiB frame: refused unread, connection closed by Qt") << "huge" << true;
+    QTest::newRow("text frame that is not UTF-8") << "invalid-utf8" << true;
+    QTest::newRow("1000 frames a second for 5 s") << "flood" << false;
+    QTest::newRow("accepts TCP, never completes the handshake") << "no-handshake" << true;
+    QTest::newRow("stops reading after the handshake: no pong") << "deaf" << true;
+}
+
+void TestQuakePush::hostile_server()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, reconnects);
+    const QString file = QStringLiteral("551-tokyo-5plus-ws.json");
+    if (what == QLatin1String("no-handshake"))
+        ws_->set_mode(LocalWebSocketServer::Mode::NoHandshake);
+    else if (what == QLatin1String("deaf"))
+        ws_->set_mode(LocalWebSocketServer::Mode::Deaf);
+    const int accepted = ws_->accepted();
+    start_app(issued(file).addSecs(2));
+
+    if (what == QLatin1String("no-handshake")) {
+        // Given up after the dead time and tried again, still without a handshake.
+        QTRY_VERIFY_WITH_TIMEOUT(ws_->accepted() >= accepted + 2, k_wait_ms);
+        QCOMPARE(client().connections(), 0);
+        ws_->set_mode(LocalWebSocketServer::Mode::Normal);
+    } else if (what == QLatin1String("deaf")) {
+        QTRY_VERIFY_WITH_TIMEOUT(client().connections() >= 1, k_wait_ms);
+        ws_->set_mode(LocalWebSocketServer::Mode::Normal);
+    } else {
+        wait_connected();
+        if (what == QLatin1String("huge")) {
+            ws_->send_huge_frame(20 * 1024 * 1024);
+        } else if (what == QLatin1String("invalid-utf8")) {
+            QByteArray frame = push_fixture(file);
+            frame.replace("千葉県北西部", "\xc3\x28\xa0\xa1\xf0\x28\x8c\xbc");
+            ws_->send_raw_text_frame(frame);
+        } else {
+            // Each a new message id, all the same report.
+            QByteArray frame = push_fixture(file);
+            frame.replace("6750a0c1e2d3f4a5b6c7a055", "flood0000000000%1");
+            const int handled = monitor().handled_frames();
+            ws_->flood(frame, 1'000, 5);
+            QTRY_VERIFY_WITH_TIMEOUT(ws_->flood_sent() == 5'000, 30'000);
+            QTRY_VERIFY_WITH_TIMEOUT(monitor().handled_frames() >= handled + 5'000, 30'000);
+            // The first alerted; the rest were the same report. The sets stayed bounded.
+            QCOMPARE(visible_alerts().size(), 1);
+            QVERIFY(monitor().ledger().message_count() <= PushLedger::k_capacity);
+            QVERIFY(monitor().ledger().report_count() <= 2 * PushLedger::k_capacity);
+            visible_alerts().first()->close();
+            QTRY_VERIFY(visible_alerts().isEmpty());
+        }
+    }
+
+    if (reconnects) {
+        wait_connected(what == QLatin1String("no-handshake") ? 1 : 2);
+    }
+    QCOMPARE(client().connections(), reconnects ? (what == QLatin1String("no-handshake") ? 1 : 2) : 1);
+
+    // The poll kept going all along.
+    const int checks = monitor().checks().finished_runs();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().checks().finished_runs() >= checks + 3, k_wait_ms);
+
+    // And the socket brings the next report, a newer quake.
+    QByteArray next = push_fixture(file);
+    next.replace("6750a0c1e2d3f4a5b6c7a055", "6750a0c1e2d3f4a5b6c7b000");
+    next.replace("2021/10/07 22:41:00", "2021/10/07 22:48:00");
+    ws_->send_text(next);
+    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("emergency_full")), k_wait_ms);
+}
+
+void TestQuakePush::unreachable_marker_data()
+{
+    QTest::addColumn<bool>("socket_comes_back");
+    QTest::newRow("the poll answers again") << false;
+    QTest::newRow("the socket connects") << true;
+}
+
+void TestQuakePush::unreachable_marker()
+{
+    QFETCH(bool, socket_comes_back);
+    ws_->set_mode(LocalWebSocketServer::Mode::NoHandshake);
+    Reply closed;
+    closed.close_without_reply = true;
+    https_->set_reply(k_poll_path, closed);
+    https_->set_reply(k_history_path, closed);
+    start_app(QDateTime::currentDateTime());
+    QLabel *marker = app_->quake_status_label;
+    QVERIFY(marker);
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    // The panels, not their texts, which their own activities change meanwhile.
+    const QList<QWidget *> others = {app_->date_label,     app_->time_label,  app_->settings_btn,
+                                     app_->fullscreen_btn, app_->music_frame, app_->news_frame};
+    QList<QRect> before;
+    for (QWidget *w : others)
+        before << w->geometry();
+
+    const int checks = monitor().checks().finished_runs();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().checks().finished_runs() >= checks + 2, k_wait_ms);
+    QVERIFY(marker->isHidden());
+    clock_->advance_s(59);
+    const int later = monitor().checks().finished_runs();
+    QTRY_VERIFY_WITH_TIMEOUT(monitor().checks().finished_runs() >= later + 2, k_wait_ms);
+    QVERIFY(marker->isHidden());
+    clock_->advance_s(1);
+    QTRY_VERIFY(marker->isVisible());
+    QCOMPARE(marker->text(), QStringLiteral("地震情報 未接続"));
+    // Readable, inside the window, and nothing else moved.
+    QVERIFY(marker->font().pixelSize() >= 14);
+    QVERIFY(app_->rect().contains(QRect(marker->mapTo(app_.get(), QPoint(0, 0)), marker->size())));
+    for (qsizetype i = 0; i < others.size(); ++i)
+        QCOMPARE(others[i]->geometry(), before[i]);
+    for (QWidget *w :
+         {static_cast<QWidget *>(app_->date_label), static_cast<QWidget *>(app_->settings_btn)}) {
+        const QRect r(w->mapTo(app_.get(), QPoint(0, 0)), w->size());
+        QVERIFY(!r.intersects(QRect(marker->mapTo(app_.get(), QPoint(0, 0)), marker->size())));
+    }
+
+    if (socket_comes_back)
+        ws_->set_mode(LocalWebSocketServer::Mode::Normal);
+    else
+        https_->set_reply(k_poll_path, body_reply("[]"));
+    QTRY_VERIFY_WITH_TIMEOUT(marker->isHidden(), k_wait_ms);
+}
+
+LUMAROO_TEST_MAIN(TestQuakePush)
+#include "test_quake_push.moc"
