@@ -117,8 +117,9 @@ void TestAlarmController::cleanup()
 void TestAlarmController::alarms_data()
 {
     // Steps: "full" and "popup" through the monitor (each replaces the alert on
-    // screen), "early" and "tsunami" presented beside it, "close N" closes the
-    // window of step N, "quit" closes the main window.
+    // screen), "early" and "tsunami" presented beside it, "again N" presents the
+    // window of step N once more (a later report made it stronger), "close N"
+    // closes the window of step N, "quit" closes the main window.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("pop-up: chime and wake, the music plays on")
@@ -139,6 +140,9 @@ void TestAlarmController::alarms_data()
     QTest::newRow("an older window closing leaves the newer one sounding and the music paused")
         << QStringList{"early", "full", "close 0", "close 1"}
         << QStringList{"wake", "play EarlyWarning", "pause", "wake", "play Full", "stop", "resume"};
+    QTest::newRow("shown again when stronger: sounds again, resumes once at 閉じる")
+        << QStringList{"full", "again 0", "close 0"}
+        << QStringList{"wake", "play Full", "pause", "wake", "play Full", "stop", "resume"};
     QTest::newRow("the main window goes during an alert: the music plays on")
         << QStringList{"full", "quit"} << QStringList{"wake", "play Full", "pause", "resume"};
 }
@@ -160,6 +164,10 @@ void TestAlarmController::alarms()
                 step == QLatin1String("early") ? AlarmKind::EarlyWarning : AlarmKind::Tsunami, app_.get());
             app_->quake_monitor().present(w);
             windows << w;
+        } else if (step.startsWith(QLatin1String("again "))) {
+            auto *w = qobject_cast<AlertWindow *>(windows.value(step.mid(6).toInt()).data());
+            QVERIFY(w);
+            app_->quake_monitor().present(w);
         } else if (step.startsWith(QLatin1String("close "))) {
             QPointer<QWidget> w = windows.value(step.mid(6).toInt());
             QVERIFY(w);

@@ -32,14 +32,18 @@ void AlarmController::alert_shown(AlertWindow *window)
 {
     if (!window)
         return;
-    QObject::connect(window, &AlertWindow::dismissed, context_.get(), [this, window] { dismissed(window); });
+    const bool known = std::find(followed_.begin(), followed_.end(), window) != followed_.end();
+    if (!known) {
+        followed_.push_back(window);
+        QObject::connect(window, &AlertWindow::dismissed, context_.get(), [this, window] { dismissed(window); });
+    }
     if (setup_.screen)
         setup_.screen->wake();
     // The newest alert is the one heard.
     sounding_ = window;
     if (setup_.sound)
         setup_.sound->play(window->alarm());
-    if (pauses_music(window->alarm())) {
+    if (pauses_music(window->alarm()) && !known) {
         pausing_.push_back(window);
         if (!paused_ && setup_.media) {
             setup_.media->pause();
@@ -50,6 +54,7 @@ void AlarmController::alert_shown(AlertWindow *window)
 
 void AlarmController::dismissed(const AlertWindow *window)
 {
+    std::erase(followed_, window);
     if (window == sounding_) {
         sounding_ = nullptr;
         if (setup_.sound)

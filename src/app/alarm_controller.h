@@ -27,6 +27,8 @@ public:
     explicit AlarmController(Setup setup);
     ~AlarmController();
 
+    // Also for a window shown again (a later report made it stronger): its
+    // chime starts over, the screen wakes again.
     void alert_shown(AlertWindow *window);
 
 private:
@@ -38,6 +40,7 @@ private:
     // with the main window, after it).
     std::unique_ptr<QObject> context_;
     const AlertWindow *sounding_ = nullptr;  // the window whose chime plays; identity only
+    std::vector<const AlertWindow *> followed_;  // shown and not yet dismissed
     std::vector<const AlertWindow *> pausing_;
     bool paused_ = false;
 };
