@@ -26,41 +26,12 @@ const ColourPair k_popup_text{QStringLiteral("black"), QStringLiteral("white")};
 // The pop-up's texts are at most this wide, so the window stays small.
 constexpr int k_popup_text_width = 380;
 
-// The alert's own fixed texts.
-QLabel *alert_label(QWidget *parent, const QString &name, const QString &text, const QFont &font,
-                    const ColourPair &colour)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    Appearance::instance().bind(label, {.text = colour});
-    return label;
-}
-
-// Texts made from the report: as long as the service likes, so fitted to a
-// width and a number of lines that keep the heading and the close button on
-// the screen.
-FittedLabel *report_label(QWidget *parent, const QString &name, const QString &text, const QFont &font,
-                          const ColourPair &colour, int width, int max_lines)
-{
-    auto *label = new FittedLabel(width, max_lines, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    label->show_text(text);
-    Appearance::instance().bind(label, {.text = colour});
-    return label;
-}
-
-// The maximum intensity on the colour quake viewers give its level, when the
-// code is one of the levels; the text stays as it was otherwise. Padded at the
-// sides only: the line height already leaves room above and below, and the
-// full-screen alert has no height to spare on a small screen.
 // The intensity on the colour quake viewers give its level, or in `plain` when
-// the code has none; again at every update, as the level may change.
-void colour_intensity(FittedLabel *label, const QString &max_i, const ColourPair &plain, int padding, int radius)
+// the code has none; again at every update, as the level may change. Padded at
+// the sides only: the line height already leaves room above and below, and the
+// full-screen alert has no height to spare on a small screen.
+void colour_intensity(FittedLabel *label, const QString &max_i, const ColourPair &plain, int padding,
+                      int radius)
 {
     if (const std::optional<IntensityColours> colours = intensity_colours(max_i)) {
         label->setContentsMargins(padding, 0, padding, 0);
@@ -71,6 +42,41 @@ void colour_intensity(FittedLabel *label, const QString &max_i, const ColourPair
         label->setContentsMargins(0, 0, 0, 0);
         Appearance::instance().bind(label, {.text = plain});
     }
+}
+
+}  // namespace
+
+namespace alert_parts {
+
+QScreen *screen_of(const QWidget *window)
+{
+    if (window && window->screen())
+        return window->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+QLabel *fixed_label(QWidget *parent, const QString &name, const QFont &font, const WidgetColours &colours,
+                    const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    Appearance::instance().bind(label, colours);
+    return label;
+}
+
+FittedLabel *outside_label(QWidget *parent, const QString &name, const QFont &font, const ColourPair &colour,
+                           int width, int max_lines, const QString &text)
+{
+    auto *label = new FittedLabel(width, max_lines, parent);
+    label->setObjectName(name);
+    label->setFont(font);
+    label->show_text(text);
+    Appearance::instance().bind(label, {.text = colour});
+    return label;
 }
 
 QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font,
@@ -86,14 +92,9 @@ QPushButton *close_button(QWidget *parent, const QString &name, const QFont &fon
     return button;
 }
 
-QScreen *screen_of(QWidget *window)
-{
-    if (window && window->screen())
-        return window->screen();
-    return QGuiApplication::primaryScreen();
-}
+}  // namespace alert_parts
 
-}  // namespace
+using namespace alert_parts;
 
 AlertWindow::AlertWindow(AlarmKind alarm, QWidget *main_window, Qt::WindowFlags flags)
     : QWidget(main_window, flags), alarm_(alarm)
@@ -145,6 +146,24 @@ void AlertWindow::closeEvent(QCloseEvent *event)
     dismiss();
 }
 
+void AlertWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AlertWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (closes_on_click_ && event->button() == Qt::LeftButton) {
+        close();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
 void AlertWindow::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
@@ -180,6 +199,7 @@ EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, cons
     setObjectName(QStringLiteral("emergency_full"));
     setWindowTitle(QStringLiteral("地震情報"));
     setCursor(Qt::PointingHandCursor);
+    set_closes_on_click(true);
     // The same red in light and dark appearance: it is an alarm, not decoration.
     Appearance::instance().bind(this, {.fill = k_alert_red});
 
@@ -193,21 +213,23 @@ EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, cons
     column->setContentsMargins(px(40), px(30), px(40), px(30));
     column->setSpacing(px(16));
     column->addStretch(1);
-    column->addWidget(alert_label(this, QStringLiteral("emergency_full_heading_label"),
-                                  QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, px(130), true),
-                                  k_white));
+    column->addWidget(fixed_label(this, QStringLiteral("emergency_full_heading_label"),
+                                  ui_font(FontFace::Hiragino, px(130), true), {.text = k_white},
+                                  QStringLiteral("地震情報")));
     const int text_width = area.width() - 2 * px(40);
-    place_label_ = report_label(this, QStringLiteral("emergency_full_place_label"), alert_place_text(place),
-                                ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 2);
+    place_label_ = outside_label(this, QStringLiteral("emergency_full_place_label"),
+                                 ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 2,
+                                 alert_place_text(place));
     column->addWidget(place_label_, 0, Qt::AlignHCenter);
-    max_label_ = report_label(this, QStringLiteral("emergency_full_max_label"), alert_max_text(max_i),
-                              ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1);
+    max_label_ = outside_label(this, QStringLiteral("emergency_full_max_label"),
+                               ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1,
+                               alert_max_text(max_i));
     intensity_padding_ = px(24);
     intensity_radius_ = px(12);
     colour_intensity(max_label_, max_i, k_white, intensity_padding_, intensity_radius_);
     column->addWidget(max_label_, 0, Qt::AlignHCenter);
-    local_label_ = report_label(this, QStringLiteral("emergency_full_local_label"), local,
-                                ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 1);
+    local_label_ = outside_label(this, QStringLiteral("emergency_full_local_label"),
+                                 ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 1, local);
     local_label_->setVisible(!local.isEmpty());
     column->addWidget(local_label_, 0, Qt::AlignHCenter);
     column->addSpacing(px(24));
@@ -238,24 +260,6 @@ void EmergencyFullAlert::update_report(const std::optional<QString> &place, cons
     local_label_->setVisible(!local.isEmpty());
 }
 
-void EmergencyFullAlert::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void EmergencyFullAlert::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        close();
-        return;
-    }
-    QWidget::mousePressEvent(event);
-}
-
 EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i,
                                QWidget *main_window, const QString &local)
     : AlertWindow(AlarmKind::Popup, main_window, Qt::Window | Qt::WindowStaysOnTopHint)
@@ -277,18 +281,21 @@ EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QStrin
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(30, 20, 30, 20);
     column->setSpacing(8);
-    column->addWidget(alert_label(panel, QStringLiteral("emergency_popup_heading_label"),
-                                  QStringLiteral("地震情報"), ui_font(FontFace::Hiragino, 34, true),
-                                  ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}));
-    place_label_ = report_label(panel, QStringLiteral("emergency_popup_place_label"), alert_place_text(place),
-                                ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 3);
+    column->addWidget(fixed_label(panel, QStringLiteral("emergency_popup_heading_label"),
+                                  ui_font(FontFace::Hiragino, 34, true),
+                                  {.text = ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}},
+                                  QStringLiteral("地震情報")));
+    place_label_ = outside_label(panel, QStringLiteral("emergency_popup_place_label"),
+                                 ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 3,
+                                 alert_place_text(place));
     column->addWidget(place_label_, 0, Qt::AlignHCenter);
-    max_label_ = report_label(panel, QStringLiteral("emergency_popup_max_label"), alert_max_text(max_i),
-                              ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2);
+    max_label_ = outside_label(panel, QStringLiteral("emergency_popup_max_label"),
+                               ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2,
+                               alert_max_text(max_i));
     colour_intensity(max_label_, max_i, text, 12, 6);
     column->addWidget(max_label_, 0, Qt::AlignHCenter);
-    local_label_ = report_label(panel, QStringLiteral("emergency_popup_local_label"), local,
-                                ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 1);
+    local_label_ = outside_label(panel, QStringLiteral("emergency_popup_local_label"),
+                                 ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 1, local);
     local_label_->setVisible(!local.isEmpty());
     column->addWidget(local_label_, 0, Qt::AlignHCenter);
     column->addSpacing(10);
@@ -329,13 +336,4 @@ void EmergencyPopup::update_report(const std::optional<QString> &place, const QS
     local_label_->show_text(local);
     local_label_->setVisible(!local.isEmpty());
     fit_size();
-}
-
-void EmergencyPopup::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

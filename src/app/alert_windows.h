@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/appearance.h"
 #include "quake/alarm_kind.h"
 
 #include <QString>
@@ -20,10 +21,31 @@ QString alert_max_text(const QString &max_i);
 QString alert_local_text(const QString &prefecture, double local);
 
 class FittedLabel;
+class QLabel;
+class QPushButton;
+class QScreen;
 
-// What every alert window shares: shown with present(), and dismissed() once
-// when it closes, whether the user closed it, a newer alert replaced it or the
-// main window went.
+// Parts the alert windows are built from.
+namespace alert_parts {
+// The screen the main window is on, where someone looking at the display sees
+// an alert.
+QScreen *screen_of(const QWidget *window);
+// A fixed text of the window's own, in plain text.
+QLabel *fixed_label(QWidget *parent, const QString &name, const QFont &font, const WidgetColours &colours,
+                    const QString &text = {});
+// A text made from what the service sent: fitted to `width` and `max_lines`,
+// so that the heading and the close button stay on screen whatever it says.
+FittedLabel *outside_label(QWidget *parent, const QString &name, const QFont &font, const ColourPair &colour,
+                           int width, int max_lines, const QString &text = {});
+// "閉じる", closing the window it is in.
+QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font,
+                          const WidgetColours &colours);
+}  // namespace alert_parts
+
+// What every alert window shares: shown with present(), closed by Escape (and,
+// for the full-screen kinds, by a click anywhere), and dismissed() once when it
+// closes, whether the user closed it, a newer alert replaced it or the main
+// window went.
 class AlertWindow : public QWidget {
     Q_OBJECT
 public:
@@ -42,8 +64,11 @@ Q_SIGNALS:
     void dismissed();
 
 protected:
+    void set_closes_on_click(bool on) { closes_on_click_ = on; }
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void dismiss();
@@ -51,6 +76,7 @@ private:
     const AlarmKind alarm_;
     bool dismissed_ = false;
     bool drill_ = false;
+    bool closes_on_click_ = false;
 };
 
 // Covers the whole screen of the main window in red, for an intensity of 5弱 or
@@ -66,10 +92,6 @@ public:
     void present() override;
     // A later report of the same quake: the texts change in place.
     void update_report(const std::optional<QString> &place, const QString &max_i, const QString &local);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     FittedLabel *place_label_ = nullptr;
@@ -89,9 +111,6 @@ public:
 
     void present() override;
     void update_report(const std::optional<QString> &place, const QString &max_i, const QString &local);
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void fit_size();

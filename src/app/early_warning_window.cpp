@@ -22,35 +22,9 @@ const ColourPair k_band = ColourPair::fixed(QStringLiteral("#cc0000"));
 const ColourPair k_white = ColourPair::fixed(QStringLiteral("white"));
 const ColourPair k_yellow = ColourPair::fixed(QStringLiteral("#ffd400"));
 
-QLabel *fixed_label(QWidget *parent, const QString &name, const QFont &font, const WidgetColours &colours)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    Appearance::instance().bind(label, colours);
-    return label;
-}
-
-FittedLabel *outside_label(QWidget *parent, const QString &name, const QFont &font, const ColourPair &colour,
-                           int width, int max_lines)
-{
-    auto *label = new FittedLabel(width, max_lines, parent);
-    label->setObjectName(name);
-    label->setFont(font);
-    Appearance::instance().bind(label, {.text = colour});
-    return label;
-}
-
-QScreen *screen_of(QWidget *window)
-{
-    if (window && window->screen())
-        return window->screen();
-    return QGuiApplication::primaryScreen();
-}
-
 }  // namespace
+
+using namespace alert_parts;
 
 EarlyWarningWindow::EarlyWarningWindow(const QString &prefecture, QWidget *main_window)
     : AlertWindow(AlarmKind::EarlyWarning, main_window,
@@ -60,6 +34,7 @@ EarlyWarningWindow::EarlyWarningWindow(const QString &prefecture, QWidget *main_
     setObjectName(QStringLiteral("early_warning"));
     setWindowTitle(QStringLiteral("緊急地震速報"));
     setCursor(Qt::PointingHandCursor);
+    set_closes_on_click(true);
     Appearance::instance().bind(this, {.fill = k_black});
 
     const QRect area = screen_of(main_window)->geometry();
@@ -96,14 +71,10 @@ EarlyWarningWindow::EarlyWarningWindow(const QString &prefecture, QWidget *main_
     column->addWidget(countdown_label_);
     column->addStretch(1);
 
-    auto *button = new QPushButton(QStringLiteral("閉じる"), this);
-    button->setObjectName(QStringLiteral("early_warning_close_btn"));
-    button->setFont(ui_font(FontFace::Hiragino, px(28), true));
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton *button = close_button(
+        this, QStringLiteral("early_warning_close_btn"), ui_font(FontFace::Hiragino, px(28), true),
+        {.fill = k_white, .text = k_black, .corner_radius = px(10), .flat = true});
     button->setMinimumSize(px(200), px(60));
-    Appearance::instance().bind(button,
-                                {.fill = k_white, .text = k_black, .corner_radius = px(10), .flat = true});
-    connect(button, &QPushButton::clicked, this, &QWidget::close);
     column->addWidget(button, 0, Qt::AlignHCenter);
 }
 
@@ -149,22 +120,4 @@ void EarlyWarningWindow::tick(const QDateTime &now)
     const QString text = arrival_text(warning_, now);
     if (countdown_label_->text() != text)
         countdown_label_->setText(text);
-}
-
-void EarlyWarningWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void EarlyWarningWindow::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        close();
-        return;
-    }
-    QWidget::mousePressEvent(event);
 }

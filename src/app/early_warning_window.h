@@ -41,10 +41,6 @@ public:
     const EarlyWarning &warning() const { return warning_; }
     bool cancelled() const { return cancelled_at_.has_value(); }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
 private:
     const QString prefecture_;
     EarlyWarning warning_;

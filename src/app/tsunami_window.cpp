@@ -39,25 +39,9 @@ WidgetColours grade_colours(TsunamiGrade grade)
     return {.fill = ColourPair::fixed(QStringLiteral("#808080")), .text = k_white};
 }
 
-QLabel *fixed_label(QWidget *parent, const QString &name, const QFont &font, const WidgetColours &colours)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
-    label->setAlignment(Qt::AlignCenter);
-    Appearance::instance().bind(label, colours);
-    return label;
-}
-
-QScreen *screen_of(QWidget *window)
-{
-    if (window && window->screen())
-        return window->screen();
-    return QGuiApplication::primaryScreen();
-}
-
 }  // namespace
+
+using namespace alert_parts;
 
 TsunamiWindow::TsunamiWindow(const QString &prefecture, QWidget *main_window)
     : AlertWindow(AlarmKind::Tsunami, main_window, Qt::Window | Qt::WindowStaysOnTopHint),
@@ -91,10 +75,9 @@ TsunamiWindow::TsunamiWindow(const QString &prefecture, QWidget *main_window)
     column->addWidget(prefecture_label);
     column->addSpacing(px(6));
     for (int i = 0; i < k_area_lines; ++i) {
-        auto *label = new FittedLabel(px(k_text_width), 1, panel_);
-        label->setObjectName(QStringLiteral("tsunami_area_label_%1").arg(i + 1));
-        label->setFont(ui_font(FontFace::Hiragino, px(24), true));
-        Appearance::instance().bind(label, {.text = k_text});
+        FittedLabel *label =
+            outside_label(panel_, QStringLiteral("tsunami_area_label_%1").arg(i + 1),
+                          ui_font(FontFace::Hiragino, px(24), true), k_text, px(k_text_width), 1);
         label->hide();
         column->addWidget(label, 0, Qt::AlignHCenter);
         area_labels_ << label;
@@ -109,17 +92,13 @@ TsunamiWindow::TsunamiWindow(const QString &prefecture, QWidget *main_window)
     column->addWidget(status_label_);
     column->addSpacing(px(6));
 
-    auto *button = new QPushButton(QStringLiteral("閉じる"), panel_);
-    button->setObjectName(QStringLiteral("tsunami_close_btn"));
-    button->setFont(ui_font(FontFace::Hiragino, px(18), true));
-    button->setCursor(Qt::PointingHandCursor);
+    QPushButton *button =
+        close_button(panel_, QStringLiteral("tsunami_close_btn"), ui_font(FontFace::Hiragino, px(18), true),
+                     {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
+                      .text = k_white,
+                      .corner_radius = 6,
+                      .flat = true});
     button->setMinimumSize(px(160), px(44));
-    Appearance::instance().bind(button,
-                                {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
-                                 .text = k_white,
-                                 .corner_radius = 6,
-                                 .flat = true});
-    connect(button, &QPushButton::clicked, this, &QWidget::close);
     column->addWidget(button, 0, Qt::AlignHCenter);
     fit_size();
 }
@@ -182,13 +161,4 @@ void TsunamiWindow::tick(const QDateTime &now)
 {
     if (lifted_at_ && lifted_at_->secsTo(now) >= k_lifted_close_s)
         close();
-}
-
-void TsunamiWindow::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }

@@ -41,9 +41,6 @@ public:
     TsunamiGrade grade() const { return grade_; }
     bool lifted() const { return lifted_at_.has_value(); }
 
-protected:
-    void keyPressEvent(QKeyEvent *event) override;
-
 private:
     void fit_size();
 
