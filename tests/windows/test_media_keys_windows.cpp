@@ -4,6 +4,7 @@
 // and MSVC under ctest on Windows.
 
 #include "media/thumbnail_read_size.h"
+#include "platform/media_platform.h"
 #include "platform/windows/media_keys_windows.h"
 
 #include <cstdint>
