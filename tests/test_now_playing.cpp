@@ -188,7 +188,8 @@ void TestNowPlaying::refresh_data()
     QTest::newRow("alpha: colour of the opaque half")
         << QList<Step>{with_image("Song", half)} << "Song" << QColor(18, 52, 86) << "#123456";
     QTest::newRow("uniform 18,52,86 at alpha 10")
-        << QList<Step>{with_image("Song", uniform(QSize(40, 30), QColor(18, 52, 86, 10), QImage::Format_ARGB32))}
+        << QList<Step>{with_image("Song",
+                                  uniform(QSize(40, 30), QColor(18, 52, 86, 10), QImage::Format_ARGB32))}
         << "Song" << QColor(18, 52, 86, 10) << "#123456";
     QTest::newRow("grey-scale image")
         << QList<Step>{with_image("Song",

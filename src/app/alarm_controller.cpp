@@ -35,7 +35,8 @@ void AlarmController::alert_shown(AlertWindow *window)
     const bool known = std::find(followed_.begin(), followed_.end(), window) != followed_.end();
     if (!known) {
         followed_.push_back(window);
-        QObject::connect(window, &AlertWindow::dismissed, context_.get(), [this, window] { dismissed(window); });
+        QObject::connect(window, &AlertWindow::dismissed, context_.get(),
+                         [this, window] { dismissed(window); });
     }
     if (setup_.screen)
         setup_.screen->wake();

@@ -39,7 +39,7 @@ private:
     // Ends the connections to windows that outlive the controller (they close
     // with the main window, after it).
     std::unique_ptr<QObject> context_;
-    const AlertWindow *sounding_ = nullptr;  // the window whose chime plays; identity only
+    const AlertWindow *sounding_ = nullptr;      // the window whose chime plays; identity only
     std::vector<const AlertWindow *> followed_;  // shown and not yet dismissed
     std::vector<const AlertWindow *> pausing_;
     bool paused_ = false;
