@@ -179,7 +179,7 @@ void TestAlarmSound::full_screen_alert_sounds_until_dismissed()
     start_app();
     const qsizetype before = recorder_->count();
     app_->show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("55"));
-    QPointer<QWidget> alert = app_->quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app_->quake_monitor().alert_window();
     QVERIFY(alert);
     const qsizetype start = wait_for_sound(before);
     const qsizetype pass = ms(chime_plan(AlarmKind::Full).length_ms);
@@ -200,7 +200,7 @@ void TestAlarmSound::popup_chime_is_short()
     start_app();
     const qsizetype before = recorder_->count();
     app_->show_emergency_popup(QStringLiteral("福島県沖"), QStringLiteral("30"));
-    QPointer<QWidget> alert = app_->quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app_->quake_monitor().alert_window();
     const qsizetype start = wait_for_sound(before);
     const qsizetype pass = ms(chime_plan(AlarmKind::Popup).length_ms);
     wait_for_samples(start + pass);
@@ -218,7 +218,7 @@ void TestAlarmSound::test_alert_from_the_settings_dialog()
     QVERIFY(dialog);
     const qsizetype before = recorder_->count();
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("test_alert_btn")), Qt::LeftButton);
-    QPointer<QWidget> alert = app_->quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app_->quake_monitor().alert_window();
     QVERIFY(alert);
     QCOMPARE(alert->windowTitle(), QStringLiteral("【訓練】地震情報"));
 

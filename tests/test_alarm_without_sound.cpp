@@ -1,3 +1,4 @@
+#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
 #include "platform/sound_platform.h"
@@ -51,7 +52,7 @@ void TestAlarmWithoutSound::alerts_show_without_sound()
         app.show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("50"));
     else
         app.show_emergency_popup(QStringLiteral("千葉県北西部"), QStringLiteral("30"));
-    QPointer<QWidget> alert = app.quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app.quake_monitor().alert_window();
     QVERIFY(alert);
     QVERIFY(QTest::qWaitForWindowExposed(alert));
     // The event loop runs on: the clock keeps ticking under the alert.

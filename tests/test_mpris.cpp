@@ -1,3 +1,4 @@
+#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/now_playing_panel.h"
 #include "app/quake_monitor.h"
@@ -498,7 +499,7 @@ void TestMpris::full_screen_alert_pauses_the_music()
     TestMprisPlayer &other = add_player({"zzz"}, "Paused", "Other");
 
     app.show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("55"));
-    QPointer<QWidget> alert = app.quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app.quake_monitor().alert_window();
     QVERIFY(alert);
     QTRY_COMPARE(settled->load(), 1);
     if (before == QLatin1String("Playing"))
@@ -528,7 +529,7 @@ void TestMpris::hung_player_delays_no_alert()
     TestMprisPlayer &player = add_player({"vlc"}, "Playing", "Song");
     player.set_silent(true);
     app.show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("55"));
-    QPointer<QWidget> alert = app.quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app.quake_monitor().alert_window();
     QVERIFY(alert && alert->isVisible());
     alert->close();
     QTRY_VERIFY(alert.isNull());

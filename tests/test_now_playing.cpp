@@ -100,10 +100,7 @@ struct Panel {
             .period_ms = period_ms,
         });
     }
-    static ColourPair theme_fill()
-    {
-        return {NowPlayingPanel::theme_button_colour(true), NowPlayingPanel::theme_button_colour(false)};
-    }
+    static ColourPair theme_fill() { return NowPlayingPanel::theme_button_fill(); }
 
     QWidget host;
     QLabel *art = nullptr;

@@ -1,3 +1,4 @@
+#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
 #include "platform/screen_platform.h"
@@ -135,7 +136,7 @@ void TestScreenPowerX11::alert_wakes_a_blanked_screen()
         app->show_emergency_popup(QStringLiteral("千葉県北西部"), QStringLiteral("30"));
     // Awake, and the idle time back near zero, as after a touch of the mouse.
     QTRY_VERIFY(info() && !info()->blanked && info()->idle_ms < 500);
-    QPointer<QWidget> alert = app->quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app->quake_monitor().alert_window();
     QVERIFY(alert && alert->isVisible());
 }
 

@@ -1,4 +1,5 @@
 #include "support/test_screen_saver.h"
+#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
 #include "platform/screen_platform.h"
@@ -124,7 +125,7 @@ void TestScreenSaverService::no_service_no_harm()
     const auto app = make_app();
     app->toggle_fullscreen(true);
     app->show_emergency_full(QStringLiteral("千葉県北西部"), QStringLiteral("55"));
-    QPointer<QWidget> alert = app->quake_monitor().alert_window();
+    QPointer<AlertWindow> alert = app->quake_monitor().alert_window();
     QVERIFY(alert && alert->isVisible());
     alert->close();
     QTRY_VERIFY(alert.isNull());

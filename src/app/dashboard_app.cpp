@@ -9,7 +9,6 @@
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
 #include "app/widgets/glyph_cache_label.h"
-#include "common/contrast.h"
 #include "common/screen_power.h"
 #include "quake/report_evaluation.h"
 #include "settings/settings_dialog.h"
@@ -279,13 +278,8 @@ void DashboardApp::setup_ui()
         b->setFixedSize(60, 60);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
-        // The theme's own button colour until the album art gives one, and the
-        // icon in whichever of black and white reads better on it.
-        const ColourPair fill{NowPlayingPanel::theme_button_colour(true),
-                              NowPlayingPanel::theme_button_colour(false)};
-        const ColourPair icon{readable_on(QColor::fromString(fill.light)).name(),
-                              readable_on(QColor::fromString(fill.dark)).name()};
-        Appearance::instance().bind(b, {.fill = fill, .text = icon, .corner_radius = 6, .flat = true});
+        // The theme's own button colour until the album art gives one.
+        Appearance::instance().bind(b, NowPlayingPanel::button_colours(NowPlayingPanel::theme_button_fill()));
         connect(b, &QPushButton::clicked, this, [this, action] { control_music(action); });
         buttons->addSpacing(5);
         buttons->addWidget(b);

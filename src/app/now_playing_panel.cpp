@@ -35,9 +35,20 @@ NowPlayingPanel::NowPlayingPanel(Setup setup)
         });
 }
 
-QString NowPlayingPanel::theme_button_colour(bool light)
+ColourPair NowPlayingPanel::theme_button_fill()
 {
-    return light ? QStringLiteral("#3a7ebf") : QStringLiteral("#1f538d");
+    return {QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")};
+}
+
+WidgetColours NowPlayingPanel::button_colours(const ColourPair &fill)
+{
+    const auto icon = [](const QString &colour) {
+        return readable_on(QColor::fromString(Appearance::resolve(colour))).name();
+    };
+    return {.fill = fill,
+            .text = ColourPair{icon(fill.light), icon(fill.dark)},
+            .corner_radius = 6,
+            .flat = true};
 }
 
 bool NowPlayingPanel::show_title(const std::optional<QString> &title)
@@ -108,14 +119,9 @@ void NowPlayingPanel::refresh_music_ui(const std::optional<QString> &title, cons
 
 void NowPlayingPanel::update_button_colors(const QString &color)
 {
-    // The icon in black or white, whichever reads better on the fill.
-    const QString icon = readable_on(QColor::fromString(Appearance::resolve(color))).name();
-    for (QPushButton *button : setup_.music_btns) {
-        WidgetColours colours = Appearance::instance().colours_of(button).value_or(WidgetColours{});
-        colours.fill = ColourPair::fixed(color);
-        colours.text = ColourPair::fixed(icon);
+    const WidgetColours colours = button_colours(ColourPair::fixed(color));
+    for (QPushButton *button : setup_.music_btns)
         Appearance::instance().bind(button, colours);
-    }
 }
 
 void NowPlayingPanel::update_music_info()

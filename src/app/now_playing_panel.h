@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widgets/appearance.h"
 #include "common/polling_chain.h"
 #include "common/scheduler.h"
 #include "media/media_info.h"
@@ -54,8 +55,11 @@ public:
 
     const PollingChain &polls() const { return *polls_; }
 
-    // The button colour before any art gave one: the theme's own.
-    static QString theme_button_colour(bool light);
+    // The theme's own button colour, before any art gave one.
+    static ColourPair theme_button_fill();
+    // How a media button is painted on `fill`: the icon in black or white,
+    // whichever reads better on it in each appearance.
+    static WidgetColours button_colours(const ColourPair &fill);
 
 private:
     // False when the panel went to the no-music state, which ends the refresh.

@@ -9,7 +9,6 @@
 #include "quake/early_warning.h"
 #include "quake/tsunami_forecast.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
@@ -22,6 +21,17 @@ namespace {
 template <class W> W *on_screen(const QPointer<W> &window)
 {
     return window && window->isVisible() ? window.data() : nullptr;
+}
+
+// `newer` takes the place of the window of its kind on screen, which goes (and
+// is dismissed) first.
+template <class W> void take_place(QPointer<W> &current, W *newer)
+{
+    if (current) {
+        current->hide();
+        current->deleteLater();
+    }
+    current = newer;
 }
 
 constexpr int k_request_timeout_ms = 5'000;
@@ -86,6 +96,11 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
 
 QuakeMonitor::~QuakeMonitor() = default;
 
+AlertWindow *QuakeMonitor::alert_window() const
+{
+    return alert_window_;
+}
+
 EarlyWarningWindow *QuakeMonitor::early_warning_window() const
 {
     return early_warning_;
@@ -139,12 +154,8 @@ void QuakeMonitor::show_test_alert(const QString &area, int level)
 
 void QuakeMonitor::replace_alert(AlertWindow *window)
 {
-    // One alert on screen at a time, the newest: it tells about the newest report.
-    if (alert_window_) {
-        alert_window_->hide();
-        alert_window_->deleteLater();
-    }
-    alert_window_ = window;
+    // One report window on screen at a time, the newest: it tells about the newest report.
+    take_place(alert_window_, window);
     present(window);
 }
 
@@ -319,11 +330,7 @@ void QuakeMonitor::take_early_warning(const PushMessage &message)
     early_warning_level_ = warning->scale_from;
     auto *window = new EarlyWarningWindow(my_area, setup_.main_window);
     window->show_warning(*warning, now);
-    if (early_warning_) {
-        early_warning_->hide();
-        early_warning_->deleteLater();
-    }
-    early_warning_ = window;
+    take_place(early_warning_, window);
     present(window);
 }
 
@@ -359,11 +366,7 @@ void QuakeMonitor::take_tsunami(const PushMessage &message)
     tsunami_level_ = level;
     auto *window = new TsunamiWindow(my_area, setup_.main_window);
     window->show_forecast(*forecast);
-    if (tsunami_) {
-        tsunami_->hide();
-        tsunami_->deleteLater();
-    }
-    tsunami_ = window;
+    take_place(tsunami_, window);
     present(window);
 }
 
@@ -376,22 +379,26 @@ void QuakeMonitor::catch_up()
     catch_up_running_ = true;
     const bool started = start_detached_worker(
         [this, scheduler = setup_.scheduler, https = setup_.https, url = setup_.history_url] {
+            bool ok = false;
+            std::vector<PushMessage> items;
             try {
                 const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_history_body);
-                std::vector<PushMessage> items;
-                if (reply.ok())
+                ok = reply.ok();
+                if (ok)
                     items = read_history(reply.body);
-                scheduler->after(0, [this, ok = reply.ok(), items = std::move(items)] {
-                    catch_up_running_ = false;
-                    if (ok)
-                        note_contact();
-                    for (const PushMessage &item : items)
-                        take_push_message(item);
-                    ++finished_catch_ups_;
-                });
             } catch (...) {
                 // Out of memory: this catch-up is lost; the next connection tries again.
+                items.clear();
             }
+            // Also after a failure: the next connection may catch up again.
+            scheduler->after(0, [this, ok, items = std::move(items)] {
+                catch_up_running_ = false;
+                if (ok)
+                    note_contact();
+                for (const PushMessage &item : items)
+                    take_push_message(item);
+                ++finished_catch_ups_;
+            });
         });
     if (!started)
         catch_up_running_ = false;

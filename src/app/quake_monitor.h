@@ -78,7 +78,7 @@ public:
     // One message from the socket or the catch-up, on the UI thread.
     void take_push_message(const PushMessage &message);
 
-    QWidget *alert_window() const { return alert_window_; }
+    AlertWindow *alert_window() const;
     EarlyWarningWindow *early_warning_window() const;
     TsunamiWindow *tsunami_window() const;
 
@@ -110,7 +110,7 @@ private:
     std::unique_ptr<QuakePushClient> push_;
     std::unique_ptr<QTimer> tick_timer_;
 
-    QPointer<QWidget> alert_window_;
+    QPointer<AlertWindow> alert_window_;
     // The quake the report window is, or was last, about: what it shows, and
     // the strongest intensity in the prefecture it has sounded for.
     std::optional<ReportSummary> quake_;

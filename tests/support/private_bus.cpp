@@ -1,7 +1,9 @@
 #include "support/private_bus.h"
 
+#include <QDBusVirtualObject>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 
@@ -79,4 +81,49 @@ QDBusConnection PrivateBus::connect()
     const QString name = QStringLiteral("lumaroo-test-%1").arg(++next_connection);
     connections_.append(name);
     return QDBusConnection::connectToBus(address_, name);
+}
+
+BusObjectHost::BusObjectHost(const QString &bus_address, const QString &path,
+                             std::unique_ptr<QDBusVirtualObject> object, const QStringList &names)
+    : connection_name_(QStringLiteral("lumaroo-test-service-%1").arg(++next_connection)), path_(path),
+      names_(names), object_(std::move(object))
+{
+    QDBusConnection bus = QDBusConnection::connectToBus(bus_address, connection_name_);
+    if (!bus.isConnected()) {
+        error_ = QStringLiteral("cannot connect to ") + bus_address;
+        return;
+    }
+    thread_ = std::make_unique<QThread>();
+    thread_->start();
+    object_->moveToThread(thread_.get());
+    if (!bus.registerVirtualObject(path_, object_.get())) {
+        error_ = QStringLiteral("cannot register an object at ") + path_;
+        return;
+    }
+    for (const QString &name : names_) {
+        if (!bus.registerService(name)) {
+            error_ = QStringLiteral("cannot own ") + name;
+            return;
+        }
+    }
+}
+
+BusObjectHost::~BusObjectHost()
+{
+    QDBusConnection bus(connection_name_);
+    if (bus.isConnected()) {
+        for (const QString &name : names_)
+            bus.unregisterService(name);
+        bus.unregisterObject(path_);
+    }
+    QDBusConnection::disconnectFromBus(connection_name_);
+    if (thread_) {
+        thread_->quit();
+        thread_->wait();
+    }
+}
+
+QString BusObjectHost::unique_name() const
+{
+    return QDBusConnection(connection_name_).baseService();
 }

@@ -1,9 +1,10 @@
 #include "support/test_mpris_player.h"
 
+#include "support/private_bus.h"
+
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QThread>
 
 namespace {
 
@@ -11,8 +12,6 @@ const QString k_path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString k_root = QStringLiteral("org.mpris.MediaPlayer2");
 const QString k_player = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString k_properties = QStringLiteral("org.freedesktop.DBus.Properties");
-
-int next_connection = 0;
 
 }  // namespace
 
@@ -80,51 +79,19 @@ private:
     TestMprisPlayer *player_;
 };
 
-TestMprisPlayer::TestMprisPlayer(const QString &bus_address, const QStringList &names) : names_(names)
+TestMprisPlayer::TestMprisPlayer(const QString &bus_address, const QStringList &names)
 {
     answer_.status = QStringLiteral("Playing");
     answer_.metadata = QVariantMap();
-    connection_name_ = QStringLiteral("lumaroo-test-player-%1").arg(++next_connection);
-    QDBusConnection bus = QDBusConnection::connectToBus(bus_address, connection_name_);
-    if (!bus.isConnected()) {
-        error_ = QStringLiteral("cannot connect to ") + bus_address;
-        return;
-    }
-    thread_ = std::make_unique<QThread>();
-    thread_->start();
-    object_ = new Object(this);
-    object_->moveToThread(thread_.get());
-    if (!bus.registerVirtualObject(k_path, object_)) {
-        error_ = QStringLiteral("cannot register the player object");
-        return;
-    }
-    for (const QString &name : names_) {
-        if (!bus.registerService(name)) {
-            error_ = QStringLiteral("cannot own ") + name;
-            return;
-        }
-    }
+    host_ = std::make_unique<BusObjectHost>(bus_address, k_path, std::make_unique<Object>(this), names);
+    error_ = host_->error();
 }
 
-TestMprisPlayer::~TestMprisPlayer()
-{
-    QDBusConnection bus(connection_name_);
-    if (bus.isConnected()) {
-        for (const QString &name : names_)
-            bus.unregisterService(name);
-        bus.unregisterObject(k_path);
-    }
-    QDBusConnection::disconnectFromBus(connection_name_);
-    if (thread_) {
-        thread_->quit();
-        thread_->wait();
-    }
-    delete object_;
-}
+TestMprisPlayer::~TestMprisPlayer() = default;
 
 QString TestMprisPlayer::unique_name() const
 {
-    return QDBusConnection(connection_name_).baseService();
+    return host_->unique_name();
 }
 
 void TestMprisPlayer::set_status(const QString &status)

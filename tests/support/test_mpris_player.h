@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class QThread;
+class BusObjectHost;
 
 // A small MPRIS player: owns one or more org.mpris.MediaPlayer2.* names on its
 // own connection (dozens, for a player that squats names) and answers
@@ -60,14 +60,12 @@ public:
 private:
     class Object;
 
-    QString connection_name_;
-    QStringList names_;
-    QString error_;
-    std::unique_ptr<QThread> thread_;
-    Object *object_ = nullptr;
-
     mutable QMutex mutex_;
     Answer answer_;
     QStringList calls_;
     QStringList reads_;
+    QString error_;
+    // Last, so that it goes first: nothing answers on the bus any more while
+    // the state above is destroyed.
+    std::unique_ptr<BusObjectHost> host_;
 };

@@ -1,17 +1,16 @@
 #include "support/test_screen_saver.h"
 
+#include "support/private_bus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QThread>
 
 namespace {
 
 const QString k_service = QStringLiteral("org.freedesktop.ScreenSaver");
 const QString k_path = QStringLiteral("/org/freedesktop/ScreenSaver");
 const QString k_interface = QStringLiteral("org.freedesktop.ScreenSaver");
-
-int next_connection = 0;
 
 }  // namespace
 
@@ -57,39 +56,13 @@ private:
 };
 
 TestScreenSaver::TestScreenSaver(const QString &bus_address)
+    : host_(std::make_unique<BusObjectHost>(bus_address, k_path, std::make_unique<Object>(this),
+                                            QStringList{k_service}))
 {
-    connection_name_ = QStringLiteral("lumaroo-test-screensaver-%1").arg(++next_connection);
-    QDBusConnection bus = QDBusConnection::connectToBus(bus_address, connection_name_);
-    if (!bus.isConnected()) {
-        error_ = QStringLiteral("cannot connect to ") + bus_address;
-        return;
-    }
-    thread_ = std::make_unique<QThread>();
-    thread_->start();
-    object_ = new Object(this);
-    object_->moveToThread(thread_.get());
-    if (!bus.registerVirtualObject(k_path, object_)) {
-        error_ = QStringLiteral("cannot register the screen saver object");
-        return;
-    }
-    if (!bus.registerService(k_service))
-        error_ = QStringLiteral("cannot own ") + k_service;
+    error_ = host_->error();
 }
 
-TestScreenSaver::~TestScreenSaver()
-{
-    QDBusConnection bus(connection_name_);
-    if (bus.isConnected()) {
-        bus.unregisterService(k_service);
-        bus.unregisterObject(k_path);
-    }
-    QDBusConnection::disconnectFromBus(connection_name_);
-    if (thread_) {
-        thread_->quit();
-        thread_->wait();
-    }
-    delete object_;
-}
+TestScreenSaver::~TestScreenSaver() = default;
 
 QStringList TestScreenSaver::calls() const
 {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-class QThread;
+class BusObjectHost;
 
 // A desktop's org.freedesktop.ScreenSaver service on a test's bus: records
 // SimulateUserActivity, Inhibit and UnInhibit, hands out cookies from 1 up, and
@@ -34,13 +34,12 @@ public:
 private:
     class Object;
 
-    QString connection_name_;
-    QString error_;
-    std::unique_ptr<QThread> thread_;
-    Object *object_ = nullptr;
-
     mutable QMutex mutex_;
     QStringList calls_;
     uint next_cookie_ = 1;
     int held_ = 0;
+    QString error_;
+    // Last, so that it goes first: nothing answers on the bus any more while
+    // the state above is destroyed.
+    std::unique_ptr<BusObjectHost> host_;
 };

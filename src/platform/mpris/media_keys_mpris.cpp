@@ -1,17 +1,10 @@
 #include "platform/media_platform.h"
 #include "platform/mpris/mpris.h"
 
-#include "common/worker_thread.h"
+#include "common/serial_worker.h"
 #include "platform/mpris/mpris_bus.h"
 
-#include <deque>
-#include <mutex>
-
 namespace {
-
-// Presses beyond this many waiting are dropped: a player that has stopped
-// answering must not collect a backlog of keys.
-constexpr std::size_t k_max_waiting = 8;
 
 QString method_of(MediaKey key)
 {
@@ -26,62 +19,27 @@ QString method_of(MediaKey key)
     return {};
 }
 
-// Keys wait here for one sender thread at a time, so they reach the player in
-// the order they were pressed.
-struct KeyQueue {
-    explicit KeyQueue(const QDBusConnection &b) : bus(b) {}
-
-    const QDBusConnection bus;
-    std::mutex mutex;
-    std::deque<MediaKey> keys;
-    bool sending = false;
-};
-
-void send_keys(const std::shared_ptr<KeyQueue> &queue)
-{
-    for (;;) {
-        MediaKey key;
-        {
-            std::lock_guard lock(queue->mutex);
-            if (queue->keys.empty()) {
-                queue->sending = false;
-                return;
-            }
-            key = queue->keys.front();
-            queue->keys.pop_front();
-        }
-        try {
-            if (const std::optional<QString> player = follow_mpris_player(queue->bus))
-                call_mpris_player(queue->bus, *player, method_of(key));
-        } catch (...) {
-        }
-    }
-}
-
+// Keys go out one after the other on a worker, so they reach the player in the
+// order they were pressed; a player that has stopped answering collects no
+// backlog beyond the worker's few waiting tasks.
 class MprisMediaKeys final : public MediaKeys {
 public:
-    explicit MprisMediaKeys(const QDBusConnection &bus) : queue_(std::make_shared<KeyQueue>(bus)) {}
+    explicit MprisMediaKeys(const QDBusConnection &bus) : bus_(bus), worker_(SerialWorker::create()) {}
 
     void press(MediaKey key) override
     {
-        {
-            std::lock_guard lock(queue_->mutex);
-            if (queue_->keys.size() >= k_max_waiting)
-                return;
-            queue_->keys.push_back(key);
-            if (queue_->sending)
-                return;
-            queue_->sending = true;
-        }
-        if (!start_detached_worker([queue = queue_] { send_keys(queue); })) {
-            std::lock_guard lock(queue_->mutex);
-            queue_->keys.clear();
-            queue_->sending = false;
-        }
+        worker_->post([bus = bus_, method = method_of(key)] {
+            try {
+                if (const std::optional<QString> player = follow_mpris_player(bus))
+                    call_mpris_player(bus, *player, method);
+            } catch (...) {
+            }
+        });
     }
 
 private:
-    std::shared_ptr<KeyQueue> queue_;
+    const QDBusConnection bus_;
+    std::shared_ptr<SerialWorker> worker_;
 };
 
 }  // namespace
