@@ -355,6 +355,13 @@ void TestAlertWindows::long_report_texts_stay_on_screen()
         const QString text = label_text(alert, name + part);
         QVERIFY2(text.size() < 400, qPrintable(part));
         QVERIFY(text.count(u'\n') < 3);
+        // Every line whole: the label is as wide and as high as its lines.
+        const auto *label = alert->findChild<QLabel *>(name + part);
+        const QFontMetrics metrics(label->font());
+        const QStringList lines = text.split(u'\n');
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(part));
+        QVERIFY(label->contentsRect().height() >= lines.size() * metrics.lineSpacing());
     }
 }
 

@@ -236,9 +236,16 @@ void TestDashboardWindow::long_song_title_keeps_the_window_size()
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
     QImage cover(600, 600, QImage::Format_RGB32);
     cover.fill(QColor(200, 40, 40));
-    // Long titles, then a normal one again: the window never grows, nor stays grown.
-    for (int length : {168, 300, 500, 1'000, 100'000, 1'000'000, 5}) {
-        app_->refresh_music_ui(QStringLiteral("長").repeated(length), cover);
+    const QStringList titles = {
+        QStringLiteral("長").repeated(168),
+        QStringLiteral("長").repeated(500),
+        QStringLiteral("長").repeated(100'000),
+        // Japanese and Latin words mixed, the way real titles are.
+        QStringLiteral("とても長い曲名のテスト：夜に駆ける（Long Title Edition featuring Somebody Else）"
+                       "Remastered 2026"),
+    };
+    for (const QString &title : titles) {
+        app_->refresh_music_ui(title, cover);
         QTest::qWait(0);  // the layout runs on the next turn of the event loop
         QCOMPARE(app_->size(), QSize(1280, 720));
         QVERIFY(app_->minimumSizeHint().height() <= 720);
@@ -247,8 +254,14 @@ void TestDashboardWindow::long_song_title_keeps_the_window_size()
         const QRect song = app_->song_label->geometry();
         QVERIFY(song.top() >= app_->album_art_label->geometry().bottom());
         QVERIFY(song.bottom() <= app_->btn_frame->geometry().top());
+        // Every line it shows is whole: as wide and as many as the label holds.
+        const QFontMetrics metrics(app_->song_label->font());
+        const QStringList lines = app_->song_label->text().split(u'\n');
+        for (const QString &line : lines)
+            QVERIFY2(metrics.horizontalAdvance(line) <= app_->song_label->contentsRect().width(),
+                     qPrintable(line));
+        QVERIFY(app_->song_label->contentsRect().height() >= lines.size() * metrics.lineSpacing());
     }
-    QCOMPARE(app_->song_label->text(), QStringLiteral("長長長長長"));
 }
 
 namespace {

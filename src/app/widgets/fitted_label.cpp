@@ -3,9 +3,12 @@
 #include "news/line_fit.h"
 
 FittedLabel::FittedLabel(int wrap_length, int max_lines, QWidget *parent)
-    : WrapLabel(wrap_length, parent), max_lines_(max_lines)
+    : QLabel(parent), wrap_length_(wrap_length), max_lines_(max_lines)
 {
     setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+    // The size of its lines, neither squeezed nor stretched by the layout.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 void FittedLabel::show_text(const QString &text)

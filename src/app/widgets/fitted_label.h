@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/widgets/wrap_label.h"
-
+#include <QLabel>
 #include <QString>
 
 // A label for text that comes from outside (a report's place, a feed's
@@ -11,17 +10,20 @@
 // text was left over. However long the text, the label never asks for more
 // than that, so it cannot push its window past the screen, and laying it out
 // costs the interface thread the same for a million characters as for a few
-// hundred.
-class FittedLabel : public WrapLabel {
+// hundred. The label never wraps the lines again itself: it is exactly as
+// wide as its widest line and as high as its lines, so none is clipped.
+class FittedLabel : public QLabel {
     Q_OBJECT
 public:
     FittedLabel(int wrap_length, int max_lines, QWidget *parent = nullptr);
 
     // Shows `text` fitted as above; the same text again changes nothing.
     void show_text(const QString &text);
+    int wrap_length() const { return wrap_length_; }
     int max_lines() const { return max_lines_; }
 
 private:
+    int wrap_length_;
     int max_lines_;
     QString source_;  // what show_text was last given, cut to the bound
     QString shown_;   // and what it made of it
