@@ -20,10 +20,11 @@ QByteArray quake_report(int n)
     // Tokyo stations at 1, 3 and 5弱 in turn: nothing, a pop-up, a full-screen alert.
     static const int scales[] = {10, 30, 45};
     const int scale = scales[n % 3];
-    return QStringLiteral(R"([{"code":551,"id":"soak-%1","issue":{"type":"DetailScale"},)"
-                          R"("earthquake":{"hypocenter":{"name":"東京湾"},"maxScale":%2},)"
-                          R"("points":[{"addr":"東京千代田区大手町","pref":"東京都","scale":%2,"isArea":false},)"
-                          R"({"addr":"横浜中区山手町","pref":"神奈川県","scale":20,"isArea":false}]}])")
+    return QStringLiteral(
+               R"([{"code":551,"id":"soak-%1","issue":{"type":"DetailScale"},)"
+               R"("earthquake":{"hypocenter":{"name":"東京湾"},"maxScale":%2},)"
+               R"("points":[{"addr":"東京千代田区大手町","pref":"東京都","scale":%2,"isArea":false},)"
+               R"({"addr":"横浜中区山手町","pref":"神奈川県","scale":20,"isArea":false}]}])")
         .arg(n)
         .arg(scale)
         .toUtf8();
@@ -33,14 +34,16 @@ QByteArray news_feed(int n)
 {
     QByteArray items;
     for (int k = 0; k < 12; ++k) {
-        items += QStringLiteral("<item><title>見出し %1-%2：テスト用のニュース</title>"
-                                "<link>https://example.invalid/%1/%2</link>"
-                                "<description>第%1版の%2番目の記事です。&amp;や&lt;も含みます。</description></item>")
+        items += QStringLiteral(
+                     "<item><title>見出し %1-%2：テスト用のニュース</title>"
+                     "<link>https://example.invalid/%1/%2</link>"
+                     "<description>第%1版の%2番目の記事です。&amp;や&lt;も含みます。</description></item>")
                      .arg(n)
                      .arg(k)
                      .toUtf8();
     }
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss version=\"2.0\"><channel><title>NHKニュース</title>" +
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><rss "
+           "version=\"2.0\"><channel><title>NHKニュース</title>" +
            items + "</channel></rss>";
 }
 
@@ -82,7 +85,8 @@ int main(int argc, char **argv)
     QTimer report;
     QObject::connect(&report, &QTimer::timeout, &app, [&] {
         QTextStream(stdout) << "requests quake=" << server.request_count(QStringLiteral("/v2/jma/quake"))
-                            << " rss=" << server.request_count(QStringLiteral("/rss/news/cat0.xml")) << Qt::endl;
+                            << " rss=" << server.request_count(QStringLiteral("/rss/news/cat0.xml"))
+                            << Qt::endl;
     });
     report.start(10'000);
     return QCoreApplication::exec();

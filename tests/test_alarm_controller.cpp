@@ -73,7 +73,7 @@ private:
 // An alert window of the kinds the earthquake monitor itself does not raise.
 class OtherAlert final : public AlertWindow {
 public:
-    OtherAlert(AlarmKind kind, QWidget *main_window) : AlertWindow(kind, main_window, Qt::Window)
+    OtherAlert(AlarmKind kind, QWidget *main_window) : AlertWindow(kind, Cover::Centred, main_window)
     {
         setObjectName(QStringLiteral("other_alert"));
         resize(200, 100);

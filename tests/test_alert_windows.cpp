@@ -158,7 +158,7 @@ void TestAlertWindows::full_screen_window()
     QCOMPARE(alert->windowModality(), Qt::NonModal);
     // Readable across a room: the heading is far larger than any text of the main window's panels.
     QVERIFY(alert->findChild<QLabel *>(QStringLiteral("emergency_full_heading_label"))->font().pixelSize() >=
-            100);
+            2 * app_->news_title_label->font().pixelSize());
 }
 
 void TestAlertWindows::popup_window()
@@ -480,16 +480,17 @@ void TestAlertWindows::drill_marking()
 {
     QFETCH(bool, full);
     const QString name = full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
+    const ReportView view = report_view(full, QStringLiteral("東京都"), QStringLiteral("30"));
     AlertWindow *alert = nullptr;
     if (full)
-        alert = new EmergencyFullAlert(QStringLiteral("東京都"), QStringLiteral("30"), app_.get());
+        alert = new EmergencyFullAlert(view, app_.get());
     else
-        alert = new EmergencyPopup(QStringLiteral("東京都"), QStringLiteral("30"), app_.get());
+        alert = new EmergencyPopup(view, app_.get());
     QVERIFY(!alert->is_drill());
     QVERIFY(!alert->findChild<QLabel *>(name + QStringLiteral("_drill_label")));
     alert->mark_as_drill();
     alert->mark_as_drill();  // once is enough
-    app_->quake_monitor().present(alert);
+    alert->present();
     QVERIFY(alert->is_drill());
     QCOMPARE(alert->windowTitle(), QStringLiteral("【訓練】地震情報"));
     const auto bands = alert->findChildren<QLabel *>(name + QStringLiteral("_drill_label"));

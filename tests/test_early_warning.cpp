@@ -1,4 +1,5 @@
 #include "quake/early_warning.h"
+#include "quake/push_message.h"
 #include "support/test_data.h"
 
 #include <QJsonArray>
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void odd_areas_are_skipped();
     void countdown_data();
     void countdown();
+    void countdown_to_the_strongest_still_coming_data();
+    void countdown_to_the_strongest_still_coming();
     void predicted_intensity_data();
     void predicted_intensity();
 };
@@ -88,9 +91,7 @@ void TestEarlyWarning::for_a_prefecture()
     QCOMPARE(w->concerns, concerns);
     QCOMPARE(predicted_intensity_text(w->scale_from, w->scale_to), intensity);
     QCOMPARE(w->arrived, arrived);
-    QCOMPARE(w->arrival.has_value(), arrival.isValid());
-    if (w->arrival)
-        QCOMPARE(*w->arrival, arrival);
+    QCOMPARE(w->arrivals.value(0), arrival);
     QCOMPARE(w->serial, serial);
     QCOMPARE(w->place.value_or(QString()), place);
 }
@@ -139,7 +140,7 @@ void TestEarlyWarning::odd_areas_are_skipped()
     QVERIFY(w);
     // The odd Tokyo area counts as Tokyo, with an unknown range and no time.
     QCOMPARE(predicted_intensity_text(w->scale_from, w->scale_to), QStringLiteral("4～5弱"));
-    QCOMPARE(*w->arrival, jst(2026, 4, 1, 10, 6, 51));
+    QCOMPARE(w->arrivals, (QList<QDateTime>{jst(2026, 4, 1, 10, 6, 51), jst(2026, 4, 1, 10, 6, 53)}));
 
     // A cancellation: areas and earthquake are null.
     const std::optional<EarlyWarning> cancelled =
@@ -167,7 +168,9 @@ void TestEarlyWarning::countdown_data()
         << arrival.addSecs(-10).toUTC() << false << "到達まで あと 10 秒";
     QTest::newRow("the moment itself") << arrival << false << "到達";
     QTest::newRow("after") << arrival.addSecs(30) << false << "到達";
-    QTest::newRow("arrived by kind 11") << arrival.addSecs(-10) << true << "到達";
+    QTest::newRow("arrived in another area: the countdown still runs")
+        << arrival.addSecs(-10) << true << "到達まで あと 10 秒";
+    QTest::newRow("arrived in another area, and here too") << arrival.addSecs(1) << true << "到達";
 }
 
 void TestEarlyWarning::countdown()
@@ -176,11 +179,41 @@ void TestEarlyWarning::countdown()
     QFETCH(bool, arrived);
     QFETCH(QString, text);
     EarlyWarning w;
-    w.arrival = jst(2026, 4, 1, 10, 6, 51);
+    w.arrivals = {jst(2026, 4, 1, 10, 6, 51)};
     w.arrived = arrived;
     QCOMPARE(arrival_text(w, now), text);
-    w.arrival.reset();
+    w.arrivals.clear();
     QCOMPARE(arrival_text(w, now), arrived ? QStringLiteral("到達") : QString());
+}
+
+void TestEarlyWarning::countdown_to_the_strongest_still_coming_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("my_area");
+    QTest::addColumn<qint64>("after_issue_s");
+    QTest::addColumn<QString>("text");
+    // 上川地方北部 (5弱) arrives 35 s after the issue; the other areas of 北海道道北 already shook.
+    const QString soya = QStringLiteral("556-01-history-2022-08-11-soya-serial1.json");
+    QTest::newRow("北海道: 上川地方北部 still to come")
+        << soya << "北海道" << qint64(2) << "到達まで あと 33 秒";
+    QTest::newRow("北海道: once it has come too") << soya << "北海道" << qint64(36) << "到達";
+    // 能登 has shaken, 加賀 is still to come.
+    const QString noto = QStringLiteral("556-body-converter-2024-01-16-noto-oki-serial1.json");
+    QTest::newRow("石川県: 加賀 still to come") << noto << "石川県" << qint64(1) << "到達まで あと 5 秒";
+}
+
+void TestEarlyWarning::countdown_to_the_strongest_still_coming()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, my_area);
+    QFETCH(qint64, after_issue_s);
+    QFETCH(QString, text);
+    const QJsonObject body = warning_fixture(file);
+    const std::optional<EarlyWarning> w = read_early_warning(body, my_area);
+    QVERIFY(w && w->concerns && w->arrived);
+    const QDateTime issued =
+        *service_time(body.value(QLatin1String("issue")).toObject().value(QLatin1String("time")).toString());
+    QCOMPARE(arrival_text(*w, issued.addSecs(after_issue_s)), text);
 }
 
 void TestEarlyWarning::predicted_intensity_data()

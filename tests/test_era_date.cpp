@@ -19,8 +19,10 @@ void TestEraDate::date_text_data()
     QTest::newRow("sunday") << QDate(2025, 3, 9) << QStringLiteral("令和7年 3月9日 (日)");
     QTest::newRow("monday") << QDate(2025, 3, 10) << QStringLiteral("令和7年 3月10日 (月)");
     QTest::newRow("single-digit month and day") << QDate(2024, 1, 5) << QStringLiteral("令和6年 1月5日 (金)");
-    QTest::newRow("last day before reiwa years") << QDate(2018, 12, 31) << QStringLiteral("2018年 12月31日 (月)");
-    QTest::newRow("1 january 2019 is already gannen") << QDate(2019, 1, 1) << QStringLiteral("令和元年 1月1日 (火)");
+    QTest::newRow("last day before reiwa years")
+        << QDate(2018, 12, 31) << QStringLiteral("2018年 12月31日 (月)");
+    QTest::newRow("1 january 2019 is already gannen")
+        << QDate(2019, 1, 1) << QStringLiteral("令和元年 1月1日 (火)");
     QTest::newRow("1 may 2019") << QDate(2019, 5, 1) << QStringLiteral("令和元年 5月1日 (水)");
     QTest::newRow("end of 2019") << QDate(2019, 12, 31) << QStringLiteral("令和元年 12月31日 (火)");
     QTest::newRow("2020 is reiwa 2") << QDate(2020, 1, 1) << QStringLiteral("令和2年 1月1日 (水)");

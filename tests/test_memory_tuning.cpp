@@ -42,7 +42,8 @@ int main()
     const std::string info(text, size);
     std::free(text);
     int heaps = 0;
-    for (std::size_t at = info.find("<heap nr="); at != std::string::npos; at = info.find("<heap nr=", at + 1))
+    for (std::size_t at = info.find("<heap nr="); at != std::string::npos;
+         at = info.find("<heap nr=", at + 1))
         ++heaps;
     std::printf("%d malloc arena(s) after 6 allocating threads\n", heaps);
     return heaps == 1 ? 0 : 1;

@@ -376,14 +376,18 @@ void TestPushMessages::same_quake_data()
                                                    << "トカラ列島近海"
                                                    << "2023/09/11 00:02:00"
                                                    << "トカラ列島近海" << true;
-    QTest::newRow("two minutes apart") << "2023/09/11 00:01:00"
-                                       << ""
-                                       << "2023/09/11 00:03:00"
-                                       << "" << true;
-    QTest::newRow("over two minutes") << "2023/09/11 00:01:00"
-                                      << ""
-                                      << "2023/09/11 00:03:01"
-                                      << "" << false;
+    QTest::newRow("a minute apart") << "2023/09/11 00:01:00"
+                                    << ""
+                                    << "2023/09/11 00:02:00"
+                                    << "" << true;
+    QTest::newRow("an aftershock two minutes later") << "2024/01/01 16:10:00"
+                                                     << "石川県能登地方"
+                                                     << "2024/01/01 16:12:00"
+                                                     << "石川県能登地方" << false;
+    QTest::newRow("over a minute") << "2023/09/11 00:01:00"
+                                   << ""
+                                   << "2023/09/11 00:02:01"
+                                   << "" << false;
     QTest::newRow("other epicentre within a minute") << "2023/09/11 00:02:00"
                                                      << "トカラ列島近海"
                                                      << "2023/09/11 00:02:30"

@@ -26,8 +26,9 @@
 namespace {
 
 // A message from tests/data/quake-push, changed by "#scale=N" (the first
-// point's scale and the report's maximum) or "#pref=X" (the first point's
-// prefecture).
+// point's scale and the report's maximum), "#pref=X" (the first point's
+// prefecture) or "#time=T" (the quake's time, and the message's issue time a
+// minute later).
 PushMessage message_of(const QString &step)
 {
     const QStringList parts = step.split(u'#');
@@ -42,6 +43,14 @@ PushMessage message_of(const QString &step)
             QJsonObject earthquake = body.value(QLatin1String("earthquake")).toObject();
             earthquake.insert(QLatin1String("maxScale"), value.toInt());
             body.insert(QLatin1String("earthquake"), earthquake);
+        } else if (name == QLatin1String("time")) {
+            QJsonObject earthquake = body.value(QLatin1String("earthquake")).toObject();
+            earthquake.insert(QLatin1String("time"), value);
+            body.insert(QLatin1String("earthquake"), earthquake);
+            QJsonObject issue = body.value(QLatin1String("issue")).toObject();
+            issue.insert(QLatin1String("time"),
+                         service_time(value)->addSecs(60).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+            body.insert(QLatin1String("issue"), issue);
         } else {
             first.insert(QLatin1String("pref"), value);
         }
@@ -172,7 +181,9 @@ void TestQuakeWindows::messages_data()
         << kagoshima << 1 << QStringList{prompt, "close", detail + "#scale=45"} << "emergency_full"
         << QStringList{"emergency_full_local_label=鹿児島県 震度5弱"} << 2 << 2;
     QTest::newRow("a newer quake replaces the window")
-        << kagoshima << 1 << QStringList{prompt, "551-tokyo-5plus-ws.json#pref=鹿児島県"} << "emergency_full"
+        << kagoshima << 1
+        << QStringList{prompt, "551-tokyo-5plus-ws.json#pref=鹿児島県#time=2023/09/11 00:30:00"}
+        << "emergency_full"
         << QStringList{"emergency_full_place_label=震源: 千葉県北西部",
                        "emergency_full_max_label=最大震度 5強", "emergency_full_local_label=鹿児島県 震度5強"}
         << 2 << 2;
@@ -207,7 +218,7 @@ void TestQuakeWindows::messages_data()
                        "early_warning_countdown_label=到達まで あと 4 秒"}
         << 2 << 1;
     QTest::newRow("early warning: the countdown runs out")
-        << tokyo << 3 << QStringList{serial1, "+10s"} << "early_warning"
+        << tokyo << 3 << QStringList{serial1, "+10s", "+10s"} << "early_warning"
         << QStringList{"early_warning_countdown_label=到達"} << 1 << 1;
     QTest::newRow("early warning: cancelled")
         << tokyo << 3 << QStringList{serial1, serial2, cancelled} << "early_warning"

@@ -53,9 +53,18 @@ void TestTsunamiForecast::for_a_prefecture_data()
         << QStringList{"千葉県九十九里・外房　第１波の到達を確認　最大 １ｍ",
                        "千葉県内房　第１波の到達を確認　最大 １ｍ",
                        "東京湾内湾　第１波の到達を確認　最大 １ｍ"};
-    QTest::newRow("Kochi, arriving at once")
+    QTest::newRow("Kochi, immediate with a condition: the condition")
         << "552-05-history-2023-10-09-watch-conditions.json"
-        << "高知県" << TsunamiGrade::Watch << QStringList{"高知県　ただちに津波来襲と予測　最大 １ｍ"};
+        << "高知県" << TsunamiGrade::Watch << QStringList{"高知県　津波到達中と推測　最大 １ｍ"};
+    QTest::newRow("Hyogo, immediate with a condition: the condition")
+        << "552-03-jma-2025-07-30-2045-kamchatka-watch-only.json"
+        << "兵庫県" << TsunamiGrade::Watch
+        << QStringList{"兵庫県瀬戸内海沿岸　津波到達中と推測　最大 １ｍ",
+                       "淡路島南部　第１波の到達を確認　最大 １ｍ"};
+    QTest::newRow("Chiba, legacy: immediate with neither condition nor time")
+        << "552-08-legacy-2016-11-22-warning-no-heights.json"
+        << "千葉県" << TsunamiGrade::Watch
+        << QStringList{"千葉県九十九里・外房", "千葉県内房　ただちに津波来襲と予測"};
     QTest::newRow("Fukushima, legacy without heights")
         << "552-08-legacy-2016-11-22-warning-no-heights.json"
         << "福島県" << TsunamiGrade::Warning << QStringList{"福島県"};
@@ -141,7 +150,7 @@ void TestTsunamiForecast::grade_texts()
     QCOMPARE(tsunami_grade_text(TsunamiGrade::MajorWarning), QStringLiteral("大津波警報"));
     QCOMPARE(tsunami_grade_text(TsunamiGrade::Warning), QStringLiteral("津波警報"));
     QCOMPARE(tsunami_grade_text(TsunamiGrade::Watch), QStringLiteral("津波注意報"));
-    QCOMPARE(tsunami_grade_text(TsunamiGrade::Unknown), QStringLiteral("津波予報"));
+    QCOMPARE(tsunami_grade_text(TsunamiGrade::Unknown), QStringLiteral("津波 不明"));
     QCOMPARE(tsunami_grade_text(TsunamiGrade::None), QString());
 }
 

@@ -3,8 +3,6 @@
 #include "app/widgets/appearance.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
-#include "quake/intensity_colours.h"
-#include "quake/report_evaluation.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -23,26 +21,13 @@ namespace {
 const ColourPair k_alert_red = ColourPair::fixed(QStringLiteral("#cc0000"));
 const ColourPair k_white = ColourPair::fixed(QStringLiteral("white"));
 const ColourPair k_popup_text{QStringLiteral("black"), QStringLiteral("white")};
-// The pop-up's texts are at most this wide, so the window stays small.
-constexpr int k_popup_text_width = 380;
 
-// The intensity on the colour quake viewers give its level, or in `plain` when
-// the code has none; again at every update, as the level may change. Padded at
-// the sides only: the line height already leaves room above and below, and the
-// full-screen alert has no height to spare on a small screen.
-void colour_intensity(FittedLabel *label, const QString &max_i, const ColourPair &plain, int padding,
-                      int radius)
-{
-    if (const std::optional<IntensityColours> colours = intensity_colours(max_i)) {
-        label->setContentsMargins(padding, 0, padding, 0);
-        Appearance::instance().bind(label, {.fill = ColourPair::fixed(colours->fill.name()),
-                                            .text = ColourPair::fixed(colours->text.name()),
-                                            .corner_radius = radius});
-    } else {
-        label->setContentsMargins(0, 0, 0, 0);
-        Appearance::instance().bind(label, {.text = plain});
-    }
-}
+// Room kept around a centred window for the frame the window manager draws.
+constexpr int k_frame_room_w = 32;
+constexpr int k_frame_room_h = 64;
+// Below this the texts could no longer be read: a window this small on a
+// tiny screen is clipped rather than shrunk further.
+constexpr double k_least_scale = 0.2;
 
 }  // namespace
 
@@ -55,38 +40,30 @@ QScreen *screen_of(const QWidget *window)
     return QGuiApplication::primaryScreen();
 }
 
-QLabel *fixed_label(QWidget *parent, const QString &name, const QFont &font, const WidgetColours &colours,
-                    const QString &text)
+QLabel *fixed_label(QWidget *parent, const QString &name, const WidgetColours &colours, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setTextFormat(Qt::PlainText);
-    label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     Appearance::instance().bind(label, colours);
     return label;
 }
 
-FittedLabel *outside_label(QWidget *parent, const QString &name, const QFont &font, const ColourPair &colour,
-                           int width, int max_lines, const QString &text)
+FittedLabel *outside_label(QWidget *parent, const QString &name, const ColourPair &colour, int max_lines)
 {
-    auto *label = new FittedLabel(width, max_lines, parent);
+    auto *label = new FittedLabel(0, max_lines, parent);
     label->setObjectName(name);
-    label->setFont(font);
-    label->show_text(text);
     Appearance::instance().bind(label, {.text = colour});
     return label;
 }
 
-QPushButton *close_button(QWidget *parent, const QString &name, const QFont &font,
-                          const WidgetColours &colours)
+QPushButton *close_button(QWidget *parent, const QString &name)
 {
     auto *button = new QPushButton(QStringLiteral("閉じる"), parent);
     button->setObjectName(name);
-    button->setFont(font);
     button->setCursor(Qt::PointingHandCursor);
-    Appearance::instance().bind(button, colours);
     QWidget *window = parent->window();
     QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
     return button;
@@ -96,15 +73,68 @@ QPushButton *close_button(QWidget *parent, const QString &name, const QFont &fon
 
 using namespace alert_parts;
 
-AlertWindow::AlertWindow(AlarmKind alarm, QWidget *main_window, Qt::WindowFlags flags)
-    : QWidget(main_window, flags), alarm_(alarm)
+AlertWindow::AlertWindow(AlarmKind alarm, Cover cover, QWidget *main_window)
+    : QWidget(main_window, cover == Cover::Screen
+                               ? Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                               : Qt::Window | Qt::WindowStaysOnTopHint),
+      alarm_(alarm), cover_(cover)
 {
     setAttribute(Qt::WA_DeleteOnClose);
+    if (cover_ == Cover::Screen)
+        setCursor(Qt::PointingHandCursor);
 }
 
 AlertWindow::~AlertWindow()
 {
     dismiss();
+}
+
+void AlertWindow::set_least_size(int width, int height)
+{
+    least_size_ = QSize(width, height);
+}
+
+QSize AlertWindow::needed_size() const
+{
+    QLayout *box = layout();
+    if (!box)
+        return QSize();
+    box->invalidate();
+    box->activate();
+    QSize need = box->totalSizeHint().expandedTo(box->totalMinimumSize());
+    if (box->hasHeightForWidth())
+        need.setHeight(std::max(need.height(), box->totalHeightForWidth(need.width())));
+    const QSize least(design_.px(least_size_.width()), design_.px(least_size_.height()));
+    return need.expandedTo(least);
+}
+
+void AlertWindow::fit()
+{
+    QScreen *screen = screen_of(parentWidget());
+    QRect room = cover_ == Cover::Screen ? screen->geometry() : screen->availableGeometry();
+    if (cover_ == Cover::Centred)
+        room.adjust(k_frame_room_w / 2, k_frame_room_h / 2, -k_frame_room_w / 2, -k_frame_room_h / 2);
+    // Laid out for 1280 x 720 and scaled to the screen; while what it shows
+    // still would not fit, the type gets smaller, never the window larger
+    // than its screen.
+    double scale = DesignScale::for_size(screen->geometry().size());
+    QSize need;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        design_.apply(scale);
+        need = needed_size();
+        if (need.width() <= room.width() && need.height() <= room.height())
+            break;
+        const double shrink =
+            std::min(double(room.width()) / need.width(), double(room.height()) / need.height());
+        scale = std::max(k_least_scale, scale * std::min(shrink, 0.98));
+    }
+    if (cover_ == Cover::Screen) {
+        setGeometry(screen->geometry());
+        return;
+    }
+    const QSize size = need.boundedTo(room.size());
+    resize(size);
+    move(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2);
 }
 
 void AlertWindow::mark_as_drill()
@@ -117,19 +147,17 @@ void AlertWindow::mark_as_drill()
     if (!box)
         return;
     // Large enough to be read from where the alert itself is read.
-    const int points = std::clamp(height() / 16, 18, 72);
     auto *band = new QLabel(QStringLiteral("訓練　これはテスト通知です"), this);
     band->setObjectName(objectName() + QStringLiteral("_drill_label"));
     band->setTextFormat(Qt::PlainText);
-    band->setFont(ui_font(FontFace::Hiragino, points, true));
     band->setAlignment(Qt::AlignCenter);
-    band->setContentsMargins(points / 2, points / 4, points / 2, points / 4);
-    Appearance::instance().bind(band, {.fill = ColourPair::fixed(QStringLiteral("black")),
-                                       .text = ColourPair::fixed(QStringLiteral("white")),
-                                       .corner_radius = points / 4});
+    design_.font(band, FontFace::Hiragino, cover_ == Cover::Screen ? 40 : 20, true);
+    design_.padding(band, 20, 6, 20, 6);
+    design_.colours(band, {.fill = ColourPair::fixed(QStringLiteral("black")),
+                           .text = ColourPair::fixed(QStringLiteral("white")),
+                           .corner_radius = 10});
     box->insertWidget(0, band, 0, Qt::AlignHCenter);
-    if (!isVisible())
-        resize(size().expandedTo(sizeHint()));
+    fit();
 }
 
 void AlertWindow::dismiss()
@@ -157,7 +185,7 @@ void AlertWindow::keyPressEvent(QKeyEvent *event)
 
 void AlertWindow::mousePressEvent(QMouseEvent *event)
 {
-    if (closes_on_click_ && event->button() == Qt::LeftButton) {
+    if (cover_ == Cover::Screen && event->button() == Qt::LeftButton) {
         close();
         return;
     }
@@ -172,77 +200,77 @@ void AlertWindow::hideEvent(QHideEvent *event)
         dismiss();
 }
 
-QString alert_place_text(const std::optional<QString> &place)
+ReportWindow::ReportWindow(AlarmKind alarm, Cover cover, QWidget *main_window)
+    : AlertWindow(alarm, cover, main_window)
 {
-    // Early reports (ScalePrompt) give the epicentre as "" until it is known.
-    const bool known = place && !place->isEmpty();
-    return QStringLiteral("震源: ") + (known ? *place : QStringLiteral("不明"));
+    setWindowTitle(QStringLiteral("地震情報"));
 }
 
-QString alert_max_text(const QString &max_i)
+void ReportWindow::show_report(const ReportView &view)
 {
-    return QStringLiteral("最大震度 ") + intensity_label(max_i);
+    place_label_->show_text(view.place_text);
+    max_label_->show_text(view.max_text);
+    // The maximum on the colour quake viewers give its level, padded at the
+    // sides only: the line height already leaves room above and below.
+    if (view.max_colours) {
+        design().padding(max_label_, intensity_padding_, 0, intensity_padding_, 0);
+        design().colours(max_label_, {.fill = ColourPair::fixed(view.max_colours->fill.name()),
+                                      .text = ColourPair::fixed(view.max_colours->text.name()),
+                                      .corner_radius = intensity_radius_});
+    } else {
+        design().padding(max_label_, 0, 0, 0, 0);
+        design().colours(max_label_, {.text = text_colour_});
+    }
+    local_label_->show_text(view.local_text);
+    local_label_->setVisible(!view.local_text.isEmpty());
+    if (view.drill)
+        mark_as_drill();
+    fit();
 }
 
-QString alert_local_text(const QString &prefecture, double local)
-{
-    if (local <= 0)
-        return QString();
-    return prefecture + QStringLiteral(" 震度") + intensity_label(QString::number(static_cast<int>(local)));
-}
-
-EmergencyFullAlert::EmergencyFullAlert(const std::optional<QString> &place, const QString &max_i,
-                                       QWidget *main_window, const QString &local)
-    : AlertWindow(AlarmKind::Full, main_window,
-                  Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+EmergencyFullAlert::EmergencyFullAlert(const ReportView &view, QWidget *main_window)
+    : ReportWindow(AlarmKind::Full, Cover::Screen, main_window)
 {
     setObjectName(QStringLiteral("emergency_full"));
-    setWindowTitle(QStringLiteral("地震情報"));
-    setCursor(Qt::PointingHandCursor);
-    set_closes_on_click(true);
+    text_colour_ = k_white;
+    intensity_padding_ = 24;
+    intensity_radius_ = 12;
     // The same red in light and dark appearance: it is an alarm, not decoration.
     Appearance::instance().bind(this, {.fill = k_alert_red});
 
-    const QRect area = screen_of(main_window)->geometry();
-    setGeometry(area);
-    // Sizes follow the screen, so a wall display gets letters in proportion.
-    const double scale = std::max(area.height(), 360) / 720.0;
-    const auto px = [scale](int size) { return static_cast<int>(size * scale); };
-
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(px(40), px(30), px(40), px(30));
-    column->setSpacing(px(16));
+    design().margins(column, 40, 30, 40, 30);
+    design().spacing(column, 12);
     column->addStretch(1);
-    column->addWidget(fixed_label(this, QStringLiteral("emergency_full_heading_label"),
-                                  ui_font(FontFace::Hiragino, px(130), true), {.text = k_white},
-                                  QStringLiteral("地震情報")));
-    const int text_width = area.width() - 2 * px(40);
-    place_label_ = outside_label(this, QStringLiteral("emergency_full_place_label"),
-                                 ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 2,
-                                 alert_place_text(place));
+    QLabel *heading = fixed_label(this, QStringLiteral("emergency_full_heading_label"), {.text = k_white},
+                                  QStringLiteral("地震情報"));
+    design().font(heading, FontFace::Hiragino, 110, true);
+    column->addWidget(heading);
+    place_label_ = outside_label(this, QStringLiteral("emergency_full_place_label"), k_white, 2);
+    design().font(place_label_, FontFace::Hiragino, 56, true);
+    design().wrap_length(place_label_, 1200);
     column->addWidget(place_label_, 0, Qt::AlignHCenter);
-    max_label_ = outside_label(this, QStringLiteral("emergency_full_max_label"),
-                               ui_font(FontFace::Hiragino, px(96), true), k_white, text_width, 1,
-                               alert_max_text(max_i));
-    intensity_padding_ = px(24);
-    intensity_radius_ = px(12);
-    colour_intensity(max_label_, max_i, k_white, intensity_padding_, intensity_radius_);
+    max_label_ = outside_label(this, QStringLiteral("emergency_full_max_label"), k_white, 1);
+    design().font(max_label_, FontFace::Hiragino, 88, true);
+    design().wrap_length(max_label_, 1200);
     column->addWidget(max_label_, 0, Qt::AlignHCenter);
-    local_label_ = outside_label(this, QStringLiteral("emergency_full_local_label"),
-                                 ui_font(FontFace::Hiragino, px(64), true), k_white, text_width, 1, local);
-    local_label_->setVisible(!local.isEmpty());
+    local_label_ = outside_label(this, QStringLiteral("emergency_full_local_label"), k_white, 1);
+    design().font(local_label_, FontFace::Hiragino, 56, true);
+    design().wrap_length(local_label_, 1200);
     column->addWidget(local_label_, 0, Qt::AlignHCenter);
-    column->addSpacing(px(24));
-    QPushButton *button = close_button(
-        this, QStringLiteral("emergency_full_close_btn"), ui_font(FontFace::Hiragino, px(32), true),
-        {.fill = k_white, .text = k_alert_red, .corner_radius = px(10), .flat = true});
-    button->setMinimumSize(px(220), px(70));
+    design().add_spacing(column, 20);
+    QPushButton *button = close_button(this, QStringLiteral("emergency_full_close_btn"));
+    design().font(button, FontFace::Hiragino, 32, true);
+    design().minimum_size(button, 220, 70);
+    design().colours(button, {.fill = k_white, .text = k_alert_red, .corner_radius = 10, .flat = true});
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    show_report(view);
 }
 
 void EmergencyFullAlert::present()
 {
+    fit();
     showFullScreen();
     raise();
     // Keyboard focus here, so that Escape closes the alert and never reaches the
@@ -250,90 +278,60 @@ void EmergencyFullAlert::present()
     activateWindow();
 }
 
-void EmergencyFullAlert::update_report(const std::optional<QString> &place, const QString &max_i,
-                                       const QString &local)
-{
-    place_label_->show_text(alert_place_text(place));
-    max_label_->show_text(alert_max_text(max_i));
-    colour_intensity(max_label_, max_i, k_white, intensity_padding_, intensity_radius_);
-    local_label_->show_text(local);
-    local_label_->setVisible(!local.isEmpty());
-}
-
-EmergencyPopup::EmergencyPopup(const std::optional<QString> &place, const QString &max_i,
-                               QWidget *main_window, const QString &local)
-    : AlertWindow(AlarmKind::Popup, main_window, Qt::Window | Qt::WindowStaysOnTopHint)
+EmergencyPopup::EmergencyPopup(const ReportView &view, QWidget *main_window)
+    : ReportWindow(AlarmKind::Popup, Cover::Centred, main_window)
 {
     setObjectName(QStringLiteral("emergency_popup"));
-    setWindowTitle(QStringLiteral("地震情報"));
+    text_colour_ = k_popup_text;
+    intensity_padding_ = 12;
+    intensity_radius_ = 6;
     // A red rim around a panel in the appearance's colours: it reads as an alarm
     // even on a window manager that draws no frame.
     Appearance::instance().bind(this, {.fill = k_alert_red});
     auto *rim = new QVBoxLayout(this);
-    rim->setContentsMargins(4, 4, 4, 4);
+    design().margins(rim, 4, 4, 4, 4);
     auto *panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("emergency_popup_panel"));
     Appearance::instance().bind(panel,
                                 {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("#242424")}});
     rim->addWidget(panel);
-    const ColourPair text = k_popup_text;
 
     auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(30, 20, 30, 20);
-    column->setSpacing(8);
-    column->addWidget(fixed_label(panel, QStringLiteral("emergency_popup_heading_label"),
-                                  ui_font(FontFace::Hiragino, 34, true),
+    design().margins(column, 30, 20, 30, 20);
+    design().spacing(column, 8);
+    QLabel *heading = fixed_label(panel, QStringLiteral("emergency_popup_heading_label"),
                                   {.text = ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}},
-                                  QStringLiteral("地震情報")));
-    place_label_ = outside_label(panel, QStringLiteral("emergency_popup_place_label"),
-                                 ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 3,
-                                 alert_place_text(place));
+                                  QStringLiteral("地震情報"));
+    design().font(heading, FontFace::Hiragino, 34, true);
+    column->addWidget(heading);
+    place_label_ = outside_label(panel, QStringLiteral("emergency_popup_place_label"), k_popup_text, 3);
+    design().font(place_label_, FontFace::Hiragino, 22, true);
+    design().wrap_length(place_label_, 380);
     column->addWidget(place_label_, 0, Qt::AlignHCenter);
-    max_label_ = outside_label(panel, QStringLiteral("emergency_popup_max_label"),
-                               ui_font(FontFace::Hiragino, 28, true), text, k_popup_text_width, 2,
-                               alert_max_text(max_i));
-    colour_intensity(max_label_, max_i, text, 12, 6);
+    max_label_ = outside_label(panel, QStringLiteral("emergency_popup_max_label"), k_popup_text, 2);
+    design().font(max_label_, FontFace::Hiragino, 28, true);
+    design().wrap_length(max_label_, 380);
     column->addWidget(max_label_, 0, Qt::AlignHCenter);
-    local_label_ = outside_label(panel, QStringLiteral("emergency_popup_local_label"),
-                                 ui_font(FontFace::Hiragino, 22, true), text, k_popup_text_width, 1, local);
-    local_label_->setVisible(!local.isEmpty());
+    local_label_ = outside_label(panel, QStringLiteral("emergency_popup_local_label"), k_popup_text, 1);
+    design().font(local_label_, FontFace::Hiragino, 22, true);
+    design().wrap_length(local_label_, 380);
     column->addWidget(local_label_, 0, Qt::AlignHCenter);
-    column->addSpacing(10);
-    QPushButton *button = close_button(
-        panel, QStringLiteral("emergency_popup_close_btn"), ui_font(FontFace::Hiragino, 16, true),
-        {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
-         .text = k_white,
-         .corner_radius = 6,
-         .flat = true});
-    button->setMinimumSize(140, 40);
+    design().add_spacing(column, 10);
+    QPushButton *button = close_button(panel, QStringLiteral("emergency_popup_close_btn"));
+    design().font(button, FontFace::Hiragino, 16, true);
+    design().minimum_size(button, 140, 40);
+    design().colours(button, {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
+                              .text = k_white,
+                              .corner_radius = 6,
+                              .flat = true});
     column->addWidget(button, 0, Qt::AlignHCenter);
-    fit_size();
-}
-
-void EmergencyPopup::fit_size()
-{
-    // Centred on the main window's screen, where someone looking at the display
-    // will see it, and never larger than that screen.
-    const QRect area = screen_of(parentWidget())->availableGeometry();
-    resize(
-        QSize(std::max(440, sizeHint().width()), std::max(280, sizeHint().height())).boundedTo(area.size()));
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    set_least_size(440, 280);
+    show_report(view);
 }
 
 void EmergencyPopup::present()
 {
-    fit_size();
+    fit();
     show();
     raise();
-}
-
-void EmergencyPopup::update_report(const std::optional<QString> &place, const QString &max_i,
-                                   const QString &local)
-{
-    place_label_->show_text(alert_place_text(place));
-    max_label_->show_text(alert_max_text(max_i));
-    colour_intensity(max_label_, max_i, k_popup_text, 12, 6);
-    local_label_->show_text(local);
-    local_label_->setVisible(!local.isEmpty());
-    fit_size();
 }

@@ -17,23 +17,6 @@
 
 namespace {
 
-// A window the user closed is gone even before Qt deletes it.
-template <class W> W *on_screen(const QPointer<W> &window)
-{
-    return window && window->isVisible() ? window.data() : nullptr;
-}
-
-// `newer` takes the place of the window of its kind on screen, which goes (and
-// is dismissed) first.
-template <class W> void take_place(QPointer<W> &current, W *newer)
-{
-    if (current) {
-        current->hide();
-        current->deleteLater();
-    }
-    current = newer;
-}
-
 constexpr int k_request_timeout_ms = 5'000;
 // A report with every station of a large earthquake is a few hundred kilobytes.
 constexpr qint64 k_max_body = 4 * 1024 * 1024;
@@ -48,7 +31,8 @@ constexpr qint64 k_unreachable_after_s = 60;
 
 }  // namespace
 
-QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std::make_shared<PushLedger>())
+QuakeMonitor::QuakeMonitor(Setup setup)
+    : setup_(std::move(setup)), ledger_(std::make_shared<PushLedger>()), context_(std::make_unique<QObject>())
 {
     checks_ = PollingChain::create(
         setup_.scheduler, setup_.period_ms,
@@ -62,14 +46,9 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
             const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_body);
             if (!reply.ok())
                 return {};
-            AlertArea area;
             const QuakeDecision decision = decide_on_response(
-                reply.body, *last_eq_id,
-                [&config, &area] {
-                    area = config->area();
-                    return area;
-                },
-                // The same report came a minute earlier by push: evaluated then.
+                reply.body, *last_eq_id, [&config] { return config->area(); },
+                // The same report came a minute earlier by push: taken then.
                 [&ledger](const QJsonObject &report) {
                     const std::optional<QString> key = quake_report_key(report);
                     return !key || ledger->first_polled_report(*key);
@@ -78,10 +57,10 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
                 *last_eq_id = *decision.remember;
             // Run by the scheduler on the UI thread, and only while the window,
             // which owns this monitor, is open; the worker never calls it.
-            return [this, summary = decision.summary, alert = decision.alert, my_area = area.my_area] {
+            return [this, decision] {
                 note_contact();
-                if (summary)
-                    take_report(*summary, alert, my_area);
+                if (decision.summary)
+                    carry_out(state_.take_polled_report(decision.report, {true, decision.area}));
             };
         });
 
@@ -132,30 +111,30 @@ void QuakeMonitor::start_push()
 
 void QuakeMonitor::show_alert(const QuakeAlert &alert)
 {
-    // Not tied to a report the monitor read: later reports start afresh.
-    quake_.reset();
-    quake_level_ = 0;
-    AlertWindow *window = nullptr;
-    if (alert.kind == AlertKind::Full)
-        window = new EmergencyFullAlert(alert.place, alert.max_i, setup_.main_window);
-    else
-        window = new EmergencyPopup(alert.place, alert.max_i, setup_.main_window);
-    replace_alert(window);
+    carry_out(state_.show_report(alert.kind == AlertKind::Full, alert.place, alert.max_i));
 }
 
 void QuakeMonitor::show_test_alert(const QString &area, int level)
 {
-    quake_.reset();
-    quake_level_ = 0;
-    auto *window = new EmergencyFullAlert(area, QString::number(level * 10), setup_.main_window);
-    window->mark_as_drill();
-    replace_alert(window);
+    carry_out(state_.drill(area, level));
 }
 
-void QuakeMonitor::replace_alert(AlertWindow *window)
+AlertSettings QuakeMonitor::settings() const
 {
-    // One report window on screen at a time, the newest: it tells about the newest report.
-    take_place(alert_window_, window);
+    return {setup_.config->eq_enabled(), setup_.config->area()};
+}
+
+template <class W> void QuakeMonitor::open(QPointer<W> &place, W *window, AlertSlot slot)
+{
+    if (place) {
+        // Replaced, not closed by the user: the state knows it already.
+        QObject::disconnect(place, &AlertWindow::dismissed, context_.get(), nullptr);
+        place->hide();
+        place->deleteLater();
+    }
+    place = window;
+    QObject::connect(window, &AlertWindow::dismissed, context_.get(),
+                     [this, slot] { state_.window_closed(slot); });
     present(window);
 }
 
@@ -164,6 +143,60 @@ void QuakeMonitor::present(AlertWindow *window)
     window->present();
     if (setup_.alert_shown)
         setup_.alert_shown(window);
+}
+
+void QuakeMonitor::carry_out(const ScreenChanges &changes)
+{
+    const QDateTime now = setup_.now();
+    for (const ScreenChange &change : changes) {
+        AlertWindow *window = nullptr;
+        switch (change.slot) {
+        case AlertSlot::Report: {
+            const auto &view = std::get<ReportView>(change.view);
+            if (change.op == ScreenChange::Op::Open) {
+                ReportWindow *made = nullptr;
+                if (view.full)
+                    made = new EmergencyFullAlert(view, setup_.main_window);
+                else
+                    made = new EmergencyPopup(view, setup_.main_window);
+                open(alert_window_, made, change.slot);
+                continue;
+            }
+            if (alert_window_ && change.op == ScreenChange::Op::Update)
+                alert_window_->show_report(view);
+            window = alert_window_;
+            break;
+        }
+        case AlertSlot::EarlyWarning: {
+            const auto &view = std::get<EarlyWarningView>(change.view);
+            if (change.op == ScreenChange::Op::Open) {
+                open(early_warning_, new EarlyWarningWindow(view, setup_.main_window, now), change.slot);
+                continue;
+            }
+            if (early_warning_ && change.op == ScreenChange::Op::Update)
+                early_warning_->show_warning(view, now);
+            window = early_warning_;
+            break;
+        }
+        case AlertSlot::Tsunami: {
+            const auto &view = std::get<TsunamiView>(change.view);
+            if (change.op == ScreenChange::Op::Open) {
+                open(tsunami_, new TsunamiWindow(view, setup_.main_window), change.slot);
+                continue;
+            }
+            if (tsunami_ && change.op == ScreenChange::Op::Update)
+                tsunami_->show_forecast(view);
+            window = tsunami_;
+            break;
+        }
+        }
+        if (!window)
+            continue;
+        if (change.op == ScreenChange::Op::Close)
+            window->close();
+        else if (change.sound)
+            present(window);
+    }
 }
 
 void QuakeMonitor::take_text_frame(const QString &text)
@@ -197,177 +230,23 @@ void QuakeMonitor::take_text_frame(const QString &text)
 
 void QuakeMonitor::take_push_message(const PushMessage &message)
 {
-    if (!setup_.config->eq_enabled())
-        return;
-    // The socket may repeat a message, and the catch-up brings again what the
-    // socket already delivered.
-    if (!ledger_->first_message(message.id))
-        return;
-    if (is_stale(message.issue_time, setup_.now()))
-        return;
-    switch (message.code) {
-    case k_code_quake_report:
-        take_quake_report(message);
-        break;
-    case k_code_early_warning:
-        take_early_warning(message);
-        break;
-    case k_code_tsunami:
-        take_tsunami(message);
-        break;
-    default:
-        break;
-    }
-}
-
-void QuakeMonitor::take_quake_report(const PushMessage &message)
-{
-    // The poll may have brought this report first (while the socket was down).
-    const std::optional<QString> key = push_report_key(message);
-    if (key && !ledger_->first_push_report(*key))
-        return;
-    const AlertArea area = setup_.config->area();
-    const std::optional<ReportSummary> summary = summarize_report(message.body, area.my_area);
-    if (!summary)
-        return;
-    take_report(*summary, alert_for(*summary, area.min_intensity), area.my_area);
-}
-
-void QuakeMonitor::take_report(const ReportSummary &summary, const std::optional<QuakeAlert> &alert,
-                               const QString &my_area)
-{
-    if (quake_ && same_quake(*quake_, summary)) {
-        // A later report of the quake already alerted: it adds what it knows.
-        ReportSummary merged = *quake_;
-        if (!summary.epicentre.isEmpty()) {
-            merged.epicentre = summary.epicentre;
-            merged.place = summary.place;
-            merged.quake_time = summary.quake_time;
-        }
-        // -1 (unknown) in the epicentre report comes through as "0".
-        if (summary.max_i != QLatin1String("0"))
-            merged.max_i = summary.max_i;
-        if (summary.local > 0)
-            merged.local = summary.local;
-        quake_ = merged;
-        const bool rises = alert && summary.local > quake_level_;
-        if (rises)
-            quake_level_ = summary.local;
-
-        auto *full = qobject_cast<EmergencyFullAlert *>(on_screen(alert_window_));
-        auto *popup = qobject_cast<EmergencyPopup *>(on_screen(alert_window_));
-        const QString local = alert_local_text(my_area, merged.local);
-        if (popup && alert && alert->kind == AlertKind::Full) {
-            replace_report_window(AlertKind::Full, merged, my_area);
-        } else if (full || popup) {
-            if (full)
-                full->update_report(merged.place, merged.max_i, local);
-            else
-                popup->update_report(merged.place, merged.max_i, local);
-            if (rises)
-                present(full ? static_cast<AlertWindow *>(full) : popup);
-        } else if (rises) {
-            // Closed by the user, and the shaking there turned out stronger.
-            replace_report_window(alert->kind, merged, my_area);
-        }
-        return;
-    }
-    if (!alert)
-        return;
-    quake_ = summary;
-    quake_level_ = summary.local;
-    replace_report_window(alert->kind, summary, my_area);
-}
-
-void QuakeMonitor::replace_report_window(AlertKind kind, const ReportSummary &shown, const QString &my_area)
-{
-    const QString local = alert_local_text(my_area, shown.local);
-    AlertWindow *window = nullptr;
-    if (kind == AlertKind::Full)
-        window = new EmergencyFullAlert(shown.place, shown.max_i, setup_.main_window, local);
-    else
-        window = new EmergencyPopup(shown.place, shown.max_i, setup_.main_window, local);
-    replace_alert(window);
-}
-
-void QuakeMonitor::take_early_warning(const PushMessage &message)
-{
-    const QString my_area = setup_.config->area().my_area;
-    std::optional<EarlyWarning> warning = read_early_warning(message.body, my_area);
-    if (!warning || warning->test)
-        return;
-    const QDateTime now = setup_.now();
-    if (on_screen(early_warning_) && early_warning_->warning().event_id == warning->event_id) {
-        if (warning->cancelled) {
-            early_warning_->show_cancelled(now);
+    const AlertSettings now_set = settings();
+    if (now_set.enabled) {
+        // The socket may repeat a message, and the catch-up brings again what
+        // the socket already delivered; the poll may have brought a report
+        // first (while the socket was down).
+        if (!ledger_->first_message(message.id))
             return;
+        if (message.code == k_code_quake_report) {
+            const std::optional<QString> key = push_report_key(message);
+            if (key && !ledger_->first_push_report(*key))
+                return;
         }
-        const EarlyWarning &shown = early_warning_->warning();
-        // A serial overtaken by a later one (the catch-up brings them late).
-        if (early_warning_->cancelled() || warning->serial < shown.serial)
-            return;
-        if (!warning->concerns) {
-            // Later serials may name other regions; what was predicted here stands.
-            warning->concerns = true;
-            warning->scale_from = shown.scale_from;
-            warning->scale_to = shown.scale_to;
-            warning->arrived = shown.arrived;
-            warning->arrival = shown.arrival;
-        }
-        const bool rises = warning->scale_from > early_warning_level_;
-        early_warning_level_ = std::max(early_warning_level_, warning->scale_from);
-        early_warning_->show_warning(*warning, now);
-        if (rises)
-            present(early_warning_);
-        return;
     }
-    if (warning->cancelled || !warning->concerns)
-        return;
-    // Closed by the user: a later serial comes back only with a stronger prediction.
-    if (warning->event_id == early_warning_event_ && warning->scale_from <= early_warning_level_)
-        return;
-    early_warning_event_ = warning->event_id;
-    early_warning_level_ = warning->scale_from;
-    auto *window = new EarlyWarningWindow(my_area, setup_.main_window);
-    window->show_warning(*warning, now);
-    take_place(early_warning_, window);
-    present(window);
-}
-
-void QuakeMonitor::take_tsunami(const PushMessage &message)
-{
-    const QString my_area = setup_.config->area().my_area;
-    const std::optional<TsunamiForecast> forecast = read_tsunami_forecast(message.body, my_area);
-    if (!forecast)
-        return;
-    // Each forecast is the whole one in force: without the prefecture, it is lifted there.
-    const bool names = !forecast->cancelled && forecast->grade != TsunamiGrade::None;
-    const int level = static_cast<int>(forecast->grade);
-    if (on_screen(tsunami_) && !tsunami_->lifted()) {
-        if (!names) {
-            tsunami_level_ = 0;
-            tsunami_->show_lifted(setup_.now());
-            return;
-        }
-        const bool rises = level > tsunami_level_;
-        tsunami_level_ = level;
-        tsunami_->show_forecast(*forecast);
-        if (rises)
-            present(tsunami_);
-        return;
-    }
-    if (!names) {
-        tsunami_level_ = 0;
-        return;
-    }
-    // Closed by the user while the forecast stays in force: back only when it grows.
-    if (level <= tsunami_level_)
-        return;
-    tsunami_level_ = level;
-    auto *window = new TsunamiWindow(my_area, setup_.main_window);
-    window->show_forecast(*forecast);
-    take_place(tsunami_, window);
-    present(window);
+    // While alerts are off nothing is marked as taken, so that a road may
+    // bring it again once they are on; what is on screen still hears of
+    // cancellations and lifts.
+    carry_out(state_.take_message(message, setup_.now(), now_set));
 }
 
 void QuakeMonitor::catch_up()
@@ -414,10 +293,9 @@ void QuakeMonitor::note_contact()
 void QuakeMonitor::tick()
 {
     const QDateTime now = setup_.now();
+    carry_out(state_.tick(now));
     if (early_warning_)
         early_warning_->tick(now);
-    if (tsunami_)
-        tsunami_->tick(now);
     if (setup_.status_label) {
         // Nothing is watched while alerts are off, so nothing is missed either.
         const bool unreachable =

@@ -3,6 +3,7 @@
 #include "common/polling_chain.h"
 #include "common/scheduler.h"
 #include "common/settings_record.h"
+#include "quake/alert_state.h"
 #include "quake/push_message.h"
 #include "quake/reconnect_backoff.h"
 #include "quake/report_evaluation.h"
@@ -18,6 +19,7 @@
 #include <optional>
 
 class AlertWindow;
+class ReportWindow;
 class EarlyWarningWindow;
 class HttpsClient;
 class QLabel;
@@ -27,16 +29,15 @@ class TsunamiWindow;
 
 // The earthquake monitor. Two roads bring the service's messages:
 //  - the poll: a polling chain asks /v2/jma/quake for its newest report every
-//    ten seconds and evaluates a new one against the settings;
+//    ten seconds;
 //  - push: the service's WebSocket brings earthquake reports about a minute
 //    earlier, tsunami forecasts and early warnings, and after every
 //    (re)connect one /v2/history request catches up on what the socket missed.
-// A report alerts once whichever road brings it first (PushLedger). One
-// window per earthquake: later reports of the same quake change the window on
-// screen and sound again only when the intensity in the prefecture rises; a
-// newer quake replaces it. Early warnings and tsunami forecasts have windows
-// of their own. A marker on the main window says when neither road has
-// reached the service for a minute.
+// A report is taken once whichever road brings it first (PushLedger). What the
+// screen shows for the messages is the alert state's to decide (AlertState);
+// the monitor carries it out with its three kinds of window, one of each at a
+// time. A marker on the main window says when neither road has reached the
+// service for a minute.
 class QuakeMonitor {
 public:
     struct Setup {
@@ -66,13 +67,15 @@ public:
     // Opens the WebSocket; it keeps itself open from then on.
     void start_push();
 
-    // Shows `alert` in its kind of window, replacing the one on screen.
+    // A report window with these texts, tied to no report.
     void show_alert(const QuakeAlert &alert);
     // A full-screen alert marked as a drill, for the prefecture and the level
     // (1 to 4) the user chose, so that they can see and hear what an alert is
     // like. Only ever raised by the user's own request.
     void show_test_alert(const QString &area, int level);
-    // Puts an alert window on screen; every kind of alert window goes this way.
+
+    // Puts an alert window on screen and tells alert_shown; every alert
+    // window reaches the screen this way.
     void present(AlertWindow *window);
 
     // One message from the socket or the catch-up, on the UI thread.
@@ -81,6 +84,7 @@ public:
     AlertWindow *alert_window() const;
     EarlyWarningWindow *early_warning_window() const;
     TsunamiWindow *tsunami_window() const;
+    const AlertState &state() const { return state_; }
 
     const PollingChain &checks() const { return *checks_; }
     const QuakePushClient *push_client() const { return push_.get(); }
@@ -91,15 +95,11 @@ public:
     int handled_frames() const { return handled_frames_; }
 
 private:
-    void replace_alert(AlertWindow *window);
+    void carry_out(const ScreenChanges &changes);
+    // Puts `window` in the place of its kind, closing the one there, and shows it.
+    template <class W> void open(QPointer<W> &place, W *window, AlertSlot slot);
+    AlertSettings settings() const;
     void take_text_frame(const QString &text);
-    void take_quake_report(const PushMessage &message);
-    void take_early_warning(const PushMessage &message);
-    void take_tsunami(const PushMessage &message);
-    // A report of either road for `my_area`, with the alert it calls for.
-    void take_report(const ReportSummary &summary, const std::optional<QuakeAlert> &alert,
-                     const QString &my_area);
-    void replace_report_window(AlertKind kind, const ReportSummary &shown, const QString &my_area);
     void catch_up();
     void note_contact();
     void tick();
@@ -109,19 +109,13 @@ private:
     std::shared_ptr<PollingChain> checks_;
     std::unique_ptr<QuakePushClient> push_;
     std::unique_ptr<QTimer> tick_timer_;
+    // The context of the windows' connections: none reaches a monitor that is gone.
+    std::unique_ptr<QObject> context_;
 
-    QPointer<AlertWindow> alert_window_;
-    // The quake the report window is, or was last, about: what it shows, and
-    // the strongest intensity in the prefecture it has sounded for.
-    std::optional<ReportSummary> quake_;
-    double quake_level_ = 0;
-
+    AlertState state_;
+    QPointer<ReportWindow> alert_window_;
     QPointer<EarlyWarningWindow> early_warning_;
-    QString early_warning_event_;   // the event last shown, even once its window is closed
-    int early_warning_level_ = -1;  // and the highest predicted lower bound shown for it
-
     QPointer<TsunamiWindow> tsunami_;
-    int tsunami_level_ = 0;  // the grade last shown while the forecast is in force
 
     QDateTime last_contact_;  // the latest time either road reached the service
     bool catch_up_running_ = false;

@@ -18,9 +18,9 @@ QString era_date_text(const QDate &date)
         QStringLiteral("月"), QStringLiteral("火"), QStringLiteral("水"), QStringLiteral("木"),
         QStringLiteral("金"), QStringLiteral("土"), QStringLiteral("日"),
     };
-    return era_year_text(date.year()) + QStringLiteral("年 ") + QString::number(date.month())
-        + QStringLiteral("月") + QString::number(date.day()) + QStringLiteral("日 (")
-        + weekdays[date.dayOfWeek() - 1] + QStringLiteral(")");
+    return era_year_text(date.year()) + QStringLiteral("年 ") + QString::number(date.month()) +
+           QStringLiteral("月") + QString::number(date.day()) + QStringLiteral("日 (") +
+           weekdays[date.dayOfWeek() - 1] + QStringLiteral(")");
 }
 
 QString clock_time_text(const QTime &time)

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -120,24 +121,30 @@ std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QS
             w.arrived = true;
         const QJsonValue arrival = area.value(QLatin1String("arrivalTime"));
         if (arrival.isString()) {
-            const std::optional<QDateTime> t = service_time(arrival.toString());
-            if (t && (!w.arrival || *t < *w.arrival))
-                w.arrival = t;
+            if (const std::optional<QDateTime> t = service_time(arrival.toString()))
+                w.arrivals << *t;
         }
     }
+    std::sort(w.arrivals.begin(), w.arrivals.end());
     return w;
+}
+
+std::optional<QDateTime> next_arrival(const EarlyWarning &warning, const QDateTime &now)
+{
+    for (const QDateTime &t : warning.arrivals)
+        if (now.msecsTo(t) > 0)
+            return t;
+    return std::nullopt;
 }
 
 QString arrival_text(const EarlyWarning &warning, const QDateTime &now)
 {
-    if (warning.arrived)
+    if (const std::optional<QDateTime> next = next_arrival(warning, now)) {
+        // Rounded up: "あと 1 秒" until the moment itself.
+        const qint64 seconds = (now.msecsTo(*next) + 999) / 1000;
+        return QStringLiteral("到達まで あと %1 秒").arg(seconds);
+    }
+    if (warning.arrived || !warning.arrivals.isEmpty())
         return QStringLiteral("到達");
-    if (!warning.arrival)
-        return QString();
-    const qint64 ms = now.msecsTo(*warning.arrival);
-    if (ms <= 0)
-        return QStringLiteral("到達");
-    // Rounded up: "あと 1 秒" until the moment itself.
-    const qint64 seconds = (ms + 999) / 1000;
-    return QStringLiteral("到達まで あと %1 秒").arg(seconds);
+    return QString();
 }

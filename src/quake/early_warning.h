@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -38,8 +39,10 @@ struct EarlyWarning {
     bool concerns = false;  // one of its regions is among the areas
     int scale_from = -1;    // the highest predicted range over its areas
     int scale_to = -1;
-    bool arrived = false;              // JMA says the main shaking has arrived in one of its areas
-    std::optional<QDateTime> arrival;  // else the earliest predicted arrival among them
+    bool arrived = false;       // JMA says the main shaking has arrived in one of its areas
+    QList<QDateTime> arrivals;  // the predicted arrivals in its other areas, earliest first
+
+    bool operator==(const EarlyWarning &) const = default;
 };
 
 // Reads a 556 message's body for `my_area` (a prefecture, 東京都). Nothing when
@@ -47,6 +50,11 @@ struct EarlyWarning {
 // are skipped.
 std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QString &my_area);
 
-// What the countdown line says at `now`: "到達まで あと 12 秒", "到達", or ""
-// when the warning gives no time for the prefecture.
+// The earliest predicted arrival still to come at `now`, if any.
+std::optional<QDateTime> next_arrival(const EarlyWarning &warning, const QDateTime &now);
+
+// What the countdown line says at `now`: "到達まで あと 12 秒" to the earliest
+// arrival still to come in the prefecture, even where the shaking has already
+// reached another of its areas; "到達" once none is left to come; "" when the
+// warning gives no time and no arrival for the prefecture.
 QString arrival_text(const EarlyWarning &warning, const QDateTime &now);

@@ -220,6 +220,8 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
         summary.epicentre = name.toString();
 
     summary.max_i = max_intensity_text(report, *earthquake);
+    summary.prompt = report.value(QLatin1String("issue")).toObject().value(QLatin1String("type")) ==
+                     QLatin1String("ScalePrompt");
     const QJsonValue time = earthquake->value(QLatin1String("time"));
     if (time.isString())
         summary.quake_time = service_time(time.toString());
@@ -266,9 +268,11 @@ QuakeDecision decide_on_response(const QByteArray &body, const QJsonValue &last_
     decision.remember = fresh->id;
     if (first_evaluation && !first_evaluation(fresh->report))
         return decision;
-    const AlertArea area = read_area();
-    decision.summary = summarize_report(fresh->report, area.my_area);
-    if (decision.summary)
-        decision.alert = alert_for(*decision.summary, area.min_intensity);
+    decision.area = read_area();
+    decision.summary = summarize_report(fresh->report, decision.area.my_area);
+    if (!decision.summary)
+        return decision;
+    decision.alert = alert_for(*decision.summary, decision.area.min_intensity);
+    decision.report = fresh->report;
     return decision;
 }

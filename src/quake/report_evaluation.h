@@ -47,6 +47,7 @@ struct ReportSummary {
     QString max_i;                        // as QuakeAlert::max_i
     std::optional<QDateTime> quake_time;  // `earthquake.time`, JST
     QString epicentre;                    // the epicentre's name; "" while not known
+    bool prompt = false;                  // a prompt report: its time is the minute of detection
 };
 
 // Reads a report for `my_area` under the same rules as evaluate_report; nothing
@@ -58,11 +59,12 @@ std::optional<QuakeAlert> alert_for(const ReportSummary &summary, int min_intens
 
 // Whether two reports are about one quake. JMA's prompt report (震度速報), its
 // epicentre report (震源に関する情報) and its detailed report (震源・震度情報)
-// share no id, and even `earthquake.time` may move by a minute between them
-// (the prompt report gives the minute of detection, the others the origin
-// time): the times lie within two minutes of each other, and the epicentre
-// names agree where both have one.
-inline constexpr qint64 k_same_quake_s = 120;
+// share no id, and even `earthquake.time` may differ by a minute between them:
+// the prompt report gives the minute the shaking was detected, the others the
+// minute of the origin, either side of it. So the times lie within a minute of
+// each other, and the epicentre names agree where both have one. Aftershocks
+// two minutes apart are other quakes.
+inline constexpr qint64 k_same_quake_s = 60;
 bool same_quake(const ReportSummary &a, const ReportSummary &b);
 
 // The newest report, when it is not the one evaluated last.
@@ -89,6 +91,8 @@ struct QuakeDecision {
     std::optional<QJsonValue> remember;
     std::optional<ReportSummary> summary;  // set whenever the report was read for the prefecture
     std::optional<QuakeAlert> alert;
+    QJsonObject report;  // the report read, with `summary`
+    AlertArea area;      // and the settings it was read for
 };
 
 // `read_area` is called once, and only when a new report has arrived: the

@@ -21,17 +21,22 @@ TsunamiGrade grade_of(const QString &grade)
 
 QString first_wave_text(const QJsonObject &area)
 {
-    if (area.value(QLatin1String("immediate")).toBool())
-        return QStringLiteral("ただちに津波来襲と予測");
+    // What JMA says of the first wave: a condition ("第１波の到達を確認",
+    // "津波到達中と推測") where it gives one, else the expected time; the
+    // generic "immediate" wording only where it says neither.
     const QJsonObject first = area.value(QLatin1String("firstHeight")).toObject();
+    const QJsonValue condition = first.value(QLatin1String("condition"));
+    if (condition.isString() && !condition.toString().trimmed().isEmpty())
+        return condition.toString();
     const QJsonValue arrival = first.value(QLatin1String("arrivalTime"));
     if (arrival.isString()) {
         if (const std::optional<QDateTime> t = service_time(arrival.toString()))
             return QStringLiteral("第1波 ") + t->toString(QStringLiteral("HH:mm"));
         return QStringLiteral("第1波 ") + arrival.toString();
     }
-    const QJsonValue condition = first.value(QLatin1String("condition"));
-    return condition.isString() ? condition.toString() : QString();
+    if (area.value(QLatin1String("immediate")).toBool())
+        return QStringLiteral("ただちに津波来襲と予測");
+    return QString();
 }
 
 }  // namespace
@@ -46,7 +51,8 @@ QString tsunami_grade_text(TsunamiGrade grade)
     case TsunamiGrade::Watch:
         return QStringLiteral("津波注意報");
     case TsunamiGrade::Unknown:
-        return QStringLiteral("津波予報");
+        // The service's "Unknown": JMA named no grade for the region.
+        return QStringLiteral("津波 不明");
     case TsunamiGrade::None:
         break;
     }

@@ -18,13 +18,13 @@
 // Ordered: a stronger grade compares greater.
 enum class TsunamiGrade { None, Unknown, Watch, Warning, MajorWarning };
 
-// "大津波警報", "津波警報", "津波注意報"; "津波予報" for an unknown grade, "" for none.
+// "大津波警報", "津波警報", "津波注意報"; "津波 不明" for an unknown grade, "" for none.
 QString tsunami_grade_text(TsunamiGrade grade);
 
 struct TsunamiAreaForecast {
     QString name;  // the region, as the service names it
     TsunamiGrade grade = TsunamiGrade::Unknown;
-    QString first_wave;  // "第1波 11:00", "第１波の到達を確認", "ただちに津波来襲と予測", or ""
+    QString first_wave;  // "第１波の到達を確認", "第1波 11:00", "ただちに津波来襲と予測", or ""
     QString max_height;  // "３ｍ", "巨大", or ""
 };
 

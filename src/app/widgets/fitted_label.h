@@ -21,8 +21,15 @@ public:
     void show_text(const QString &text);
     int wrap_length() const { return wrap_length_; }
     int max_lines() const { return max_lines_; }
+    // The text is fitted again to a new wrap length, and to a new font.
+    void set_wrap_length(int wrap_length);
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
+    void refit();
+
     int wrap_length_;
     int max_lines_;
     QString source_;  // what show_text was last given, cut to the bound

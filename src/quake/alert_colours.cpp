@@ -1,11 +1,11 @@
-#include "quake/intensity_colours.h"
+#include "quake/alert_colours.h"
 
 #include "common/contrast.h"
 
 #include <array>
 #include <utility>
 
-std::optional<IntensityColours> intensity_colours(const QString &code)
+std::optional<AlertColours> intensity_colours(const QString &code)
 {
     static const std::array<std::pair<QStringView, QColor>, 10> fills = {{
         {u"10", QColor(0xf2, 0xf2, 0xff)},
@@ -21,6 +21,22 @@ std::optional<IntensityColours> intensity_colours(const QString &code)
     }};
     for (const auto &[known, fill] : fills)
         if (code == known)
-            return IntensityColours{fill, readable_on(fill)};
+            return AlertColours{fill, readable_on(fill)};
     return std::nullopt;
+}
+
+AlertColours tsunami_colours(TsunamiGrade grade)
+{
+    switch (grade) {
+    case TsunamiGrade::MajorWarning:
+        return {QColor(0xc8, 0x00, 0xff), Qt::white};
+    case TsunamiGrade::Warning:
+        return {QColor(0xff, 0x28, 0x00), Qt::white};
+    case TsunamiGrade::Watch:
+    case TsunamiGrade::Unknown:
+        return {QColor(0xfa, 0xf5, 0x00), Qt::black};
+    case TsunamiGrade::None:
+        break;
+    }
+    return {QColor(0x80, 0x80, 0x80), Qt::white};
 }
