@@ -1,11 +1,15 @@
 #include "app/dashboard_app.h"
 #include "app/early_warning_window.h"
 #include "app/quake_monitor.h"
+#include "app/tsunami_window.h"
 #include "platform/https_get.h"
 #include "platform/quake_push_client.h"
+#include "quake/alarm_sound.h"
+#include "support/alert_runs.h"
 #include "support/local_https_server.h"
 #include "support/local_websocket_server.h"
 #include "support/offline_backends.h"
+#include "support/quake_messages.h"
 #include "support/test_clock.h"
 #include "support/test_data.h"
 #include "support/test_main.h"
@@ -86,6 +90,21 @@ QString label_text(const QWidget *window, const QString &name)
     return label ? label->text().remove(u'\n') : QStringLiteral("<no %1>").arg(name);
 }
 
+// Which chimes were played, in order.
+class RecordedSound final : public AlarmSound {
+public:
+    explicit RecordedSound(std::shared_ptr<QStringList> log) : log_(std::move(log)) {}
+    void play(AlarmKind kind) override
+    {
+        static const char *const names[] = {"popup", "full", "eew", "tsunami"};
+        log_->append(QLatin1String(names[int(kind)]));
+    }
+    void stop() override {}
+
+private:
+    std::shared_ptr<QStringList> log_;
+};
+
 }  // namespace
 
 class TestQuakePush : public QObject {
@@ -106,6 +125,8 @@ private Q_SLOTS:
     void hostile_server();
     void unreachable_marker_data();
     void unreachable_marker();
+    void runs_through_the_service_data();
+    void runs_through_the_service();
 
 private:
     void start_app(const QDateTime &now, const QString &my_area = QStringLiteral("東京都"));
@@ -116,12 +137,15 @@ private:
     QWidget *shown(const QString &name) const;
     // Sends a frame and waits until the monitor has handled it.
     void push(const QByteArray &frame);
+    // The alert windows on screen and their texts, as alert_runs.h writes them.
+    QString screen() const;
 
     std::unique_ptr<TestPki> pki_;
     std::unique_ptr<LocalHttpsServer> https_;
     std::unique_ptr<LocalWebSocketServer> ws_;
     std::shared_ptr<TestClock> clock_;
     std::unique_ptr<DashboardApp> app_;
+    std::shared_ptr<QStringList> sounds_ = std::make_shared<QStringList>();
     int handshakes_before_ = 0;
     int history_before_ = 0;
 };
@@ -173,6 +197,8 @@ void TestQuakePush::start_app(const QDateTime &now, const QString &my_area)
         https_->url(k_history_path + QStringLiteral("?codes=551&codes=552&codes=556&limit=20")).toString();
     b.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki_->ca_certificate()});
     b.now = clock_->function();
+    sounds_->clear();
+    b.alarm_sound = std::make_shared<RecordedSound>(sounds_);
     b.periods.quake_ms = 40;
     b.push_timings = PushTimings{.first_retry_ms = 200,
                                  .max_retry_ms = 2'000,
@@ -515,6 +541,111 @@ void TestQuakePush::unreachable_marker()
     else
         https_->set_reply(k_poll_path, body_reply("[]"));
     QTRY_VERIFY_WITH_TIMEOUT(marker->isHidden(), k_wait_ms);
+}
+
+QString TestQuakePush::screen() const
+{
+    QStringList windows;
+    for (const QWidget *w : visible_alerts())
+        if (w->objectName().startsWith(QLatin1String("emergency_"))) {
+            const QString kind = w->objectName().mid(10);
+            const QString local = QStringLiteral("emergency_%1_local_label").arg(kind);
+            windows << QStringLiteral("%1: %2 | %3 | %4")
+                           .arg(kind, label_text(w, QStringLiteral("emergency_%1_place_label").arg(kind)),
+                                label_text(w, QStringLiteral("emergency_%1_max_label").arg(kind)),
+                                w->findChild<QLabel *>(local)->isVisible() ? label_text(w, local)
+                                                                           : QString());
+        }
+    for (QWidget *w : visible_alerts()) {
+        if (w->objectName() == QLatin1String("early_warning"))
+            windows << QStringLiteral("eew: %1 | %2 | %3 | %4")
+                           .arg(label_text(w, QStringLiteral("early_warning_status_label")),
+                                label_text(w, QStringLiteral("early_warning_place_label")),
+                                label_text(w, QStringLiteral("early_warning_intensity_label")),
+                                label_text(w, QStringLiteral("early_warning_countdown_label")));
+    }
+    for (QWidget *w : visible_alerts()) {
+        if (w->objectName() != QLatin1String("tsunami"))
+            continue;
+        const auto *status = w->findChild<QLabel *>(QStringLiteral("tsunami_status_label"));
+        windows << QStringLiteral("tsunami: %1 | %2")
+                           .arg(label_text(w, QStringLiteral("tsunami_heading_label")),
+                                label_text(w, QStringLiteral("tsunami_area_label_1"))) +
+                       (status->isVisible() ? QStringLiteral(" | ") + status->text() : QString());
+    }
+    return windows.join(QStringLiteral(" ; "));
+}
+
+void TestQuakePush::runs_through_the_service_data()
+{
+    add_alert_runs();
+}
+
+void TestQuakePush::runs_through_the_service()
+{
+    QFETCH(QString, area);
+    QFETCH(int, min_intensity);
+    QFETCH(QStringList, steps);
+    // Screens and sounds as the alert state's own runs expect them, this time
+    // through the socket and the poll of a running program.
+    start_app(QDateTime::currentDateTime(), area);
+    app_->config->set_min_intensity(min_intensity);
+    wait_connected();
+    QDateTime now = clock_->now();
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QStringLiteral(" ⇒ "));
+        QCOMPARE(parts.size(), 3);
+        const QString what = parts[0];
+        sounds_->clear();
+        if (what.startsWith(QLatin1String("close "))) {
+            const QString slot = what.mid(6);
+            QPointer<QWidget> w;
+            if (slot == QLatin1String("report"))
+                w = monitor().alert_window();
+            else if (slot == QLatin1String("eew"))
+                w = monitor().early_warning_window();
+            else
+                w = monitor().tsunami_window();
+            QVERIFY(w);
+            w->close();
+            QTRY_VERIFY(w.isNull());
+        } else if (what.startsWith(u'+')) {
+            now = now.addSecs(what.mid(1).toInt());
+            clock_->set(now);
+        } else if (what.startsWith(QLatin1String("area "))) {
+            app_->config->set_my_area(what.mid(5));
+        } else if (what.startsWith(QLatin1String("min "))) {
+            app_->config->set_min_intensity(what.mid(4).toInt());
+        } else if (what == QLatin1String("off") || what == QLatin1String("on")) {
+            app_->config->set_eq_enabled(what == QLatin1String("on"));
+        } else {
+            const bool poll = what.startsWith(QLatin1String("poll: "));
+            QString spec = poll ? what.mid(6) : what;
+            qint64 after = 2;
+            if (const qsizetype at = spec.indexOf(QLatin1String("@+")); at >= 0) {
+                after = spec.mid(at + 2).toLongLong();
+                spec = spec.left(at);
+            }
+            QJsonObject body = messages::changed(spec);
+            now = messages::message_of(body).issue_time.addSecs(after);
+            clock_->set(now);
+            if (poll) {
+                const QJsonValue id = body.take(QLatin1String("_id"));
+                body.insert(QLatin1String("id"), id);
+                https_->set_reply(k_poll_path,
+                                  body_reply(QJsonDocument(QJsonArray{body}).toJson(QJsonDocument::Compact)));
+                QTRY_COMPARE_WITH_TIMEOUT(*app_->last_eq_id, id, k_wait_ms);
+                // The run that saw it has handed its result over once a later run ends.
+                const int runs = monitor().checks().finished_runs();
+                QTRY_VERIFY_WITH_TIMEOUT(monitor().checks().finished_runs() > runs, k_wait_ms);
+            } else {
+                push(QJsonDocument(body).toJson(QJsonDocument::Compact));
+            }
+        }
+        // The screen settles at once, or at the monitor's next tick after the clock moved.
+        QTRY_COMPARE_WITH_TIMEOUT(screen(), parts[2], k_wait_ms);
+        QCOMPARE(sounds_->isEmpty() ? QStringLiteral("-") : sounds_->join(u','), parts[1]);
+    }
 }
 
 LUMAROO_TEST_MAIN(TestQuakePush)

@@ -115,7 +115,8 @@ ScreenChanges AlertState::take_message(const PushMessage &message, const QDateTi
     start_afresh_if_changed(settings.area);
     switch (message.code) {
     case k_code_quake_report:
-        return take_report(message.body, settings.enabled && !is_stale(message.issue_time, now), settings.area);
+        return take_report(message.body, settings.enabled && !is_stale(message.issue_time, now),
+                           settings.area);
     case k_code_early_warning:
         return take_early_warning(message, now, settings);
     case k_code_tsunami:
@@ -301,7 +302,8 @@ ScreenChanges AlertState::decide_early_warning(const QDateTime &now, bool may_op
     const Event *best = nullptr;
     QString best_id;
     for (const auto &[id, e] : events_) {
-        const bool on_screen = early_warning_ && early_warning_->event_id == id && !early_warning_->cancelled_at;
+        const bool on_screen =
+            early_warning_ && early_warning_->event_id == id && !early_warning_->cancelled_at;
         if (e.cancelled || !e.warning.concerns)
             continue;
         if (!on_screen && e.issued.secsTo(now) > k_early_warning_late_s)
@@ -326,8 +328,9 @@ ScreenChanges AlertState::decide_early_warning(const QDateTime &now, bool may_op
         if (!showing)
             return out;
         // Nothing in force: if the event on screen was cancelled, the window says so.
-        const auto shown = std::find_if(events_.begin(), events_.end(),
-                                        [this](const auto &e) { return e.first == early_warning_->event_id; });
+        const auto shown = std::find_if(events_.begin(), events_.end(), [this](const auto &e) {
+            return e.first == early_warning_->event_id;
+        });
         if (shown == events_.end() || !shown->second.cancelled)
             return out;
         early_warning_->view = early_warning_view(prefecture, early_warning_->view.warning, true);

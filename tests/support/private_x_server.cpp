@@ -36,7 +36,7 @@ bool on_path(const char *program)
 
 }  // namespace
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(const std::string &size)
 {
     if (!on_path("Xvfb")) {
         missing_ = true;
@@ -51,8 +51,9 @@ PrivateXServer::PrivateXServer()
     // The server picks a free display number and writes it to the pipe once it
     // accepts connections.
     const std::string fd_text = std::to_string(fds[1]);
-    const char *argv[] = {"Xvfb",        "-displayfd", fd_text.c_str(), "-screen",  "0",
-                          "1280x720x24", "-nolisten",  "tcp",           "-noreset", nullptr};
+    const std::string screen = size + "x24";
+    const char *argv[] = {"Xvfb",         "-displayfd", fd_text.c_str(), "-screen",  "0",
+                          screen.c_str(), "-nolisten",  "tcp",           "-noreset", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, fds[0]);

@@ -9,7 +9,8 @@
 // object. Plain POSIX: no Qt object may exist yet when it starts.
 class PrivateXServer {
 public:
-    PrivateXServer();
+    // One screen of `size` pixels ("1920x1080").
+    explicit PrivateXServer(const std::string &size = "1280x720");
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;

@@ -1,0 +1,230 @@
+#include "app/alert_windows.h"
+#include "app/dashboard_app.h"
+#include "app/quake_monitor.h"
+#include "support/offline_backends.h"
+#include "support/private_x_server.h"
+#include "support/quake_messages.h"
+#include "support/test_clock.h"
+#include "support/test_main.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+// Every kind of alert window on a real X server (an Xvfb of the test's own,
+// of the size LUMAROO_TEST_SCREEN names), with ordinary texts and with the
+// longest a service could send: the window lies within its screen as the X
+// server has it, and 閉じる with it. Offscreen, Qt keeps a window that is too
+// large to itself; an X server shows it cut off.
+
+using namespace messages;
+
+namespace {
+
+const PrivateXServer *g_server = nullptr;
+
+// A text far longer than any label can show.
+QString endless(const QString &unit)
+{
+    return unit.repeated(100'000);
+}
+
+}  // namespace
+
+class TestAlertGeometry : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void cleanup();
+    void within_the_screen_data();
+    void within_the_screen();
+
+private:
+    // The window's place on the screen as the X server has it.
+    std::optional<QRect> x_geometry(const QWidget *window);
+
+    xcb_connection_t *connection_ = nullptr;
+    xcb_window_t root_ = 0;
+    std::unique_ptr<DashboardApp> app_;
+};
+
+void TestAlertGeometry::initTestCase()
+{
+    if (g_server->missing())
+        QSKIP("Xvfb is not installed");
+    QVERIFY2(g_server->ok(), g_server->error().c_str());
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    connection_ = xcb_connect(g_server->display().c_str(), nullptr);
+    QVERIFY(connection_ && !xcb_connection_has_error(connection_));
+    root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+}
+
+void TestAlertGeometry::cleanupTestCase()
+{
+    if (connection_)
+        xcb_disconnect(connection_);
+}
+
+void TestAlertGeometry::cleanup()
+{
+    app_.reset();
+}
+
+std::optional<QRect> TestAlertGeometry::x_geometry(const QWidget *window)
+{
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_geometry_reply_t *g =
+        xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, id), nullptr);
+    if (!g)
+        return std::nullopt;
+    xcb_translate_coordinates_reply_t *at = xcb_translate_coordinates_reply(
+        connection_, xcb_translate_coordinates(connection_, id, root_, 0, 0), nullptr);
+    std::optional<QRect> rect;
+    if (at)
+        rect = QRect(at->dst_x, at->dst_y, g->width, g->height);
+    std::free(at);
+    std::free(g);
+    return rect;
+}
+
+void TestAlertGeometry::within_the_screen_data()
+{
+    QTest::addColumn<QString>("area");
+    // A message (see changed()), or "drill", "full" or "popup" with the texts given directly.
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("place");  // for the direct ones
+    QTest::addColumn<QString>("window");
+
+    const QString tokyo = QStringLiteral("551-tokyo-5plus-ws.json");
+    QTest::newRow("full screen report") << "東京都" << tokyo << QString() << "emergency_full";
+    QTest::newRow("full screen report, endless epicentre")
+        << "東京都" << tokyo + "#epicentre=" + endless(QStringLiteral("千葉県北西部")) << QString()
+        << "emergency_full";
+    QTest::newRow("full screen report, endless texts given directly")
+        << "東京都" << QStringLiteral("full") << endless(QStringLiteral("W")) << "emergency_full";
+    QTest::newRow("pop-up report") << "東京都" << tokyo + "#scale=30" << QString() << "emergency_popup";
+    QTest::newRow("pop-up report, endless epicentre")
+        << "東京都" << tokyo + "#scale=30#epicentre=" + endless(QStringLiteral("千葉県北西部")) << QString()
+        << "emergency_popup";
+    QTest::newRow("pop-up, endless texts given directly")
+        << "東京都" << QStringLiteral("popup") << endless(QStringLiteral("W")) << "emergency_popup";
+    QTest::newRow("drill") << "鹿児島県" << QStringLiteral("drill") << QString() << "emergency_full";
+    QTest::newRow("early warning") << "東京都" << QStringLiteral("556-tokyo-serial2.json") << QString()
+                                   << "early_warning";
+    QTest::newRow("early warning, endless epicentre")
+        << "東京都"
+        << "556-tokyo-serial2.json#place=" + endless(QStringLiteral("茨城県南部")) << QString()
+        << "early_warning";
+    QTest::newRow("tsunami warning") << "千葉県"
+                                     << QStringLiteral(
+                                            "552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")
+                                     << QString() << "tsunami";
+    QTest::newRow("tsunami, forty coasts of endless names")
+        << "千葉県" << QStringLiteral("long tsunami") << QString() << "tsunami";
+}
+
+void TestAlertGeometry::within_the_screen()
+{
+    QFETCH(QString, area);
+    QFETCH(QString, what);
+    QFETCH(QString, place);
+    QFETCH(QString, window);
+
+    auto clock = TestClock::create();
+    Backends backends = offline_backends();
+    backends.now = clock->function();
+    app_ = std::make_unique<DashboardApp>(backends);
+    app_->config->set_my_area(area);
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+
+    QuakeMonitor &monitor = app_->quake_monitor();
+    if (what == QLatin1String("drill")) {
+        monitor.show_test_alert(area, 4);
+    } else if (what == QLatin1String("full")) {
+        app_->show_emergency_full(place, QString(1'000'000, QLatin1Char('9')));
+    } else if (what == QLatin1String("popup")) {
+        app_->show_emergency_popup(place, QString(1'000'000, QLatin1Char('9')));
+    } else {
+        QJsonObject body;
+        if (what == QLatin1String("long tsunami")) {
+            body = changed(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json"));
+            QJsonArray areas = body.value(QLatin1String("areas")).toArray();
+            for (int i = 0; i < 40; ++i) {
+                QJsonObject a = areas.at(0).toObject();
+                a.insert(QLatin1String("name"),
+                         i % 2 ? QStringLiteral("千葉県内房") : QStringLiteral("東京湾内湾"));
+                a.insert(QLatin1String("firstHeight"),
+                         QJsonObject{{QStringLiteral("condition"), endless(QStringLiteral("到達"))}});
+                a.insert(QLatin1String("maxHeight"),
+                         QJsonObject{{QStringLiteral("description"), endless(QStringLiteral("Ｗ"))}});
+                areas.append(a);
+            }
+            body.insert(QLatin1String("areas"), areas);
+        } else {
+            body = changed(what);
+        }
+        const PushMessage message = message_of(body);
+        clock->set(message.issue_time.addSecs(2));
+        monitor.take_push_message(message);
+    }
+
+    QWidget *alert = nullptr;
+    for (QWidget *w : app_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible() && qobject_cast<AlertWindow *>(w))
+            alert = w;
+    QVERIFY(alert);
+    QCOMPARE(alert->objectName(), window);
+    QVERIFY(QTest::qWaitForWindowExposed(alert));
+    // What the X server shows, once Qt has heard of it.
+    QTRY_VERIFY(x_geometry(alert) && *x_geometry(alert) == alert->geometry());
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect shown = *x_geometry(alert);
+    QVERIFY2(screen.contains(shown), qPrintable(QStringLiteral("%1 x %2 at %3,%4 on %5 x %6")
+                                                    .arg(shown.width())
+                                                    .arg(shown.height())
+                                                    .arg(shown.x())
+                                                    .arg(shown.y())
+                                                    .arg(screen.width())
+                                                    .arg(screen.height())));
+    // Nothing of it cut off at its edges, 閉じる least of all.
+    for (const QWidget *part : alert->findChildren<QWidget *>()) {
+        if (!part->isVisible())
+            continue;
+        const QRect inside(part->mapTo(alert, QPoint(0, 0)), part->size());
+        QVERIFY2(alert->rect().contains(inside), qPrintable(part->objectName()));
+    }
+    const auto *close = alert->findChild<QPushButton *>(window + QStringLiteral("_close_btn"));
+    QVERIFY(close && close->isVisible());
+    QVERIFY(screen.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
+    QCOMPARE(close->text(), QStringLiteral("閉じる"));
+}
+
+int main(int argc, char *argv[])
+{
+    keep_workers_joinable();
+    // Before the application object, so that Qt connects to it; destroyed after it.
+    const QByteArray size = qgetenv("LUMAROO_TEST_SCREEN");
+    PrivateXServer server(size.isEmpty() ? "1280x720" : size.toStdString());
+    if (server.ok())
+        server.use_for_qt();
+    g_server = &server;
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        TestAlertGeometry test;
+        status = finish_test_program(QTest::qExec(&test, argc, argv));
+    }
+    return status;
+}
+
+#include "test_alert_geometry.moc"
