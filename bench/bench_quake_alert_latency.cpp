@@ -1,24 +1,30 @@
 // How long an earthquake report takes from the service to the alert window on
 // screen, by each road, against local servers: the push road (a frame on the
-// WebSocket) and the poll road (the next /v2/jma/quake check, every 10 s).
+// WebSocket) and the poll road (the next /v2/jma/quake check, every 10 s);
+// and by push, how long until the chime is heard: the first loud sample of it
+// in a PulseAudio null sink of the benchmark's own, recorded from its monitor.
 // Each run is a new quake with a Tokyo station at 5強, so each shows a new
 // full-screen window. Offscreen unless QT_QPA_PLATFORM says otherwise.
 //
-//   bench_quake_alert_latency [--benchmark_filter=push|poll]
+//   bench_quake_alert_latency [--benchmark_filter=push|chime|poll]
 //
 // The figures are wall-clock times per run (manual time); the median of 20
-// runs is the one to read. The poll road's runs start at random moments of
-// its period, as reports do; the service itself serves /v2/jma/quake about a
-// minute after the socket, which no local server shows.
+// runs is the one to read. The chime's include the recorder's own delay (it
+// counts from the samples it had when the frame left, a few milliseconds
+// behind the sink), so they are an upper bound. The poll road's runs start at
+// random moments of its period, as reports do; the service itself serves
+// /v2/jma/quake about a minute after the socket, which no local server shows.
 
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
 #include "platform/https_get.h"
 #include "platform/quake_push_client.h"
+#include "platform/sound_platform.h"
 #include "support/local_https_server.h"
 #include "support/local_websocket_server.h"
 #include "support/offline_backends.h"
+#include "support/private_sound_server.h"
 #include "support/test_pki.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +77,7 @@ struct Rig {
     std::unique_ptr<DashboardApp> app;
     int next = 0;
 
-    explicit Rig(bool push)
+    explicit Rig(bool push, std::shared_ptr<AlarmSound> sound = {})
     {
         if (!pki.ok())
             qFatal("test CA: %s", qPrintable(pki.error()));
@@ -79,6 +85,7 @@ struct Rig {
         https->set_body(QStringLiteral("/v2/jma/quake"), "[]");
         https->set_body(QStringLiteral("/v2/history"), "[]");
         Backends b = offline_backends();
+        b.alarm_sound = std::move(sound);
         b.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki.ca_certificate()});
         b.quake_url = https->url(QStringLiteral("/v2/jma/quake?limit=1")).toString();
         b.quake_history_url = https->url(QStringLiteral("/v2/history?limit=20")).toString();
@@ -145,6 +152,33 @@ void push_road(benchmark::State &state)
     }
 }
 
+void push_to_chime(benchmark::State &state)
+{
+    // Before anything of Qt Multimedia: whatever plays goes to the null sink.
+    static PrivateSoundServer server;
+    if (!server.ok()) {
+        state.SkipWithError(qPrintable(server.error()));
+        return;
+    }
+    static SinkRecorder recorder(server, 5);
+    static Rig rig(true, make_platform_alarm_sound());
+    constexpr qsizetype rate = SinkRecorder::k_rate;
+    for (auto _ : state) {
+        rig.clear();
+        // The last chime has ended: a quarter of a second of silence.
+        rig.wait_for([] {
+            const qsizetype n = recorder.count();
+            return n > rate / 4 && sound::last_loud(recorder.samples()) < n - rate / 4;
+        });
+        const QByteArray frame = QJsonDocument(quake(++rig.next)).toJson(QJsonDocument::Compact);
+        const qsizetype sent_at = recorder.count();
+        rig.ws->send_text(frame);
+        qsizetype heard_at = -1;
+        rig.wait_for([&] { return (heard_at = sound::first_loud(recorder.samples(), sent_at)) >= 0; });
+        state.SetIterationTime(double(heard_at - sent_at) / rate);
+    }
+}
+
 void poll_road(benchmark::State &state)
 {
     static Rig rig(false);
@@ -167,6 +201,8 @@ void poll_road(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(push_road)->Name("push")->UseManualTime()->Iterations(1)->Repetitions(20)->Unit(
+    benchmark::kMillisecond);
+BENCHMARK(push_to_chime)->Name("chime")->UseManualTime()->Iterations(1)->Repetitions(20)->Unit(
     benchmark::kMillisecond);
 BENCHMARK(poll_road)->Name("poll")->UseManualTime()->Iterations(1)->Repetitions(20)->Unit(
     benchmark::kMillisecond);

@@ -81,7 +81,7 @@ PrivateSoundServer::~PrivateSoundServer()
     }
 }
 
-SinkRecorder::SinkRecorder(const PrivateSoundServer &server)
+SinkRecorder::SinkRecorder(const PrivateSoundServer &server, int latency_ms)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("parec"));
     if (program.isEmpty()) {
@@ -95,7 +95,7 @@ SinkRecorder::SinkRecorder(const PrivateSoundServer &server)
     // Low latency: the samples arrive within a few tens of milliseconds of being played.
     parec_.setArguments({QStringLiteral("--device=lumaroo_test.monitor"), QStringLiteral("--raw"),
                          QStringLiteral("--format=s16le"), QStringLiteral("--rate=%1").arg(k_rate),
-                         QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+                         QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=%1").arg(latency_ms)});
     parec_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     parec_.start();
     if (!parec_.waitForStarted(5000))

@@ -40,7 +40,8 @@ class SinkRecorder {
 public:
     static constexpr int k_rate = 48'000;
 
-    explicit SinkRecorder(const PrivateSoundServer &server);
+    // `latency_ms`: how far behind the sink the samples may arrive.
+    explicit SinkRecorder(const PrivateSoundServer &server, int latency_ms = 20);
     ~SinkRecorder();
 
     bool ok() const { return error_.isEmpty(); }
