@@ -111,17 +111,11 @@ void TestAlertState::runs()
         } else if (what == QLatin1String("off") || what == QLatin1String("on")) {
             settings.enabled = what == QLatin1String("on");
         } else {
-            const bool poll = what.startsWith(QLatin1String("poll: "));
-            QString spec = poll ? what.mid(6) : what;
-            qint64 after = 2;
-            if (const qsizetype at = spec.indexOf(QLatin1String("@+")); at >= 0) {
-                after = spec.mid(at + 2).toLongLong();
-                spec = spec.left(at);
-            }
-            const PushMessage message = message_of(changed(spec));
-            now = message.issue_time.addSecs(after);
-            changes = poll ? state.take_polled_report(message.body, settings)
-                           : state.take_message(message, now, settings);
+            const MessageStep step = message_step(what);
+            const PushMessage message = message_of(changed(step.spec));
+            now = message.issue_time.addSecs(step.after_s);
+            changes = step.poll ? state.take_polled_report(message.body, settings)
+                                : state.take_message(message, now, settings);
         }
         QCOMPARE(QStringLiteral("%1 ⇒ %2").arg(sounds_of(changes), screen_of(state, now)),
                  QStringLiteral("%1 ⇒ %2").arg(parts[1], parts[2]));

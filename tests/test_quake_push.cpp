@@ -619,17 +619,11 @@ void TestQuakePush::runs_through_the_service()
         } else if (what == QLatin1String("off") || what == QLatin1String("on")) {
             app_->config->set_eq_enabled(what == QLatin1String("on"));
         } else {
-            const bool poll = what.startsWith(QLatin1String("poll: "));
-            QString spec = poll ? what.mid(6) : what;
-            qint64 after = 2;
-            if (const qsizetype at = spec.indexOf(QLatin1String("@+")); at >= 0) {
-                after = spec.mid(at + 2).toLongLong();
-                spec = spec.left(at);
-            }
-            QJsonObject body = messages::changed(spec);
-            now = messages::message_of(body).issue_time.addSecs(after);
+            const MessageStep step = message_step(what);
+            QJsonObject body = messages::changed(step.spec);
+            now = messages::message_of(body).issue_time.addSecs(step.after_s);
             clock_->set(now);
-            if (poll) {
+            if (step.poll) {
                 const QJsonValue id = body.take(QLatin1String("_id"));
                 body.insert(QLatin1String("id"), id);
                 https_->set_reply(k_poll_path,

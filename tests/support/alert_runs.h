@@ -19,6 +19,25 @@
 // each window on it and its texts, "full|popup: place | maximum | local",
 // "eew: status | place | intensity | countdown", "tsunami: heading | first
 // coast[ | 解除]", joined by " ; ".
+// A message step: which message, by which road, and when it is taken.
+struct MessageStep {
+    QString spec;  // for messages::changed
+    bool poll = false;
+    qint64 after_s = 2;  // after its issue time
+};
+
+inline MessageStep message_step(const QString &what)
+{
+    MessageStep step;
+    step.poll = what.startsWith(QLatin1String("poll: "));
+    step.spec = step.poll ? what.mid(6) : what;
+    if (const qsizetype at = step.spec.indexOf(QLatin1String("@+")); at >= 0) {
+        step.after_s = step.spec.mid(at + 2).toLongLong();
+        step.spec = step.spec.left(at);
+    }
+    return step;
+}
+
 inline void add_alert_runs()
 {
     QTest::addColumn<QString>("area");
