@@ -1,5 +1,7 @@
 #include "quake/alert_state.h"
 
+#include "common/outside_text.h"
+
 #include "quake/early_warning.h"
 #include "quake/tsunami_forecast.h"
 
@@ -185,9 +187,14 @@ const AlertState::Quake *AlertState::quake_by_id(std::optional<int> id) const
 
 ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, const AlertArea &area)
 {
-    const std::optional<ReportSummary> summary = summarize_report(report, area.my_area);
+    std::optional<ReportSummary> summary = summarize_report(report, area.my_area);
     if (!summary)
         return {};
+    // Kept for a while, so kept short, however long the service wrote them.
+    summary->epicentre = cut_text(summary->epicentre);
+    if (summary->place)
+        summary->place = cut_text(*summary->place);
+    summary->max_i = cut_text(summary->max_i);
     Quake &q = quake_for(*summary);
 
     // What the quake's reports say together: the epicentre once it is known,
@@ -257,6 +264,9 @@ ScreenChanges AlertState::take_early_warning(const PushMessage &message, const Q
     std::optional<EarlyWarning> warning = read_early_warning(message.body, settings.area.my_area);
     if (!warning || warning->test)
         return {};
+    warning->event_id = cut_text(warning->event_id);
+    if (warning->place)
+        warning->place = cut_text(*warning->place);
     auto found = std::find_if(events_.begin(), events_.end(),
                               [&warning](const auto &e) { return e.first == warning->event_id; });
     if (found == events_.end()) {

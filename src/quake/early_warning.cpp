@@ -126,6 +126,10 @@ std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QS
         }
     }
     std::sort(w.arrivals.begin(), w.arrivals.end());
+    // A prefecture has a handful of areas; a message naming thousands is kept
+    // to its earliest.
+    if (w.arrivals.size() > k_arrivals_kept)
+        w.arrivals.resize(k_arrivals_kept);
     return w;
 }
 

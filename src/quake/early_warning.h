@@ -18,6 +18,9 @@
 // A cancellation has `cancelled` true with null `earthquake` and `areas`, and
 // may repeat the serial of the warning it cancels.
 
+// Predicted arrivals kept for a prefecture.
+inline constexpr qsizetype k_arrivals_kept = 64;
+
 // The service's scale code 99: "this intensity or more" (程度以上).
 inline constexpr int k_scale_or_more = 99;
 

@@ -45,12 +45,3 @@ void FittedLabel::refit()
     if (shown_ != text())
         setText(shown_);
 }
-
-QString cut_text(const QString &text, qsizetype length)
-{
-    if (text.size() <= length)
-        return text;
-    if (length > 0 && text[length - 1].isHighSurrogate())
-        --length;
-    return text.left(length);
-}

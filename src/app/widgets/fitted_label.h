@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/outside_text.h"
+
 #include <QLabel>
 #include <QString>
 
@@ -35,10 +37,3 @@ private:
     QString source_;  // what show_text was last given, cut to the bound
     QString shown_;   // and what it made of it
 };
-
-// At most this many characters of any outside text are kept for display: far
-// more than a few lines of the widest label can show.
-inline constexpr qsizetype k_max_outside_text = 2048;
-
-// `text` cut to `length` characters, never between the halves of a surrogate pair.
-QString cut_text(const QString &text, qsizetype length = k_max_outside_text);
