@@ -10,6 +10,7 @@
 #include "app/widgets/fonts.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "common/screen_power.h"
+#include "media/artwork.h"
 #include "quake/report_evaluation.h"
 #include "settings/settings_dialog.h"
 
@@ -37,13 +38,12 @@ template <class W> W *make_widget(QWidget *parent, const char *name)
 }
 
 template <class L = QLabel>
-L *make_label(L *label, const char *name, const QString &text, const QFont &font, const ColourPair &colour)
+L *make_label(L *label, const char *name, const QString &text, const ColourPair &colour)
 {
     label->setObjectName(QLatin1String(name));
     // Titles from feeds and players are shown as written, never read as markup.
     label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     Appearance::instance().bind(label, {.text = colour});
     return label;
@@ -57,17 +57,18 @@ constexpr int k_headline_lines = 2;
 constexpr int k_summary_lines = 3;
 
 // Stacks `widget` below what `column` already holds, centred, with the given
-// padding around it. A positive stretch hands it a share of the spare height.
-void stack(QVBoxLayout *column, QWidget *widget, int above, int below, int left = 0, int right = 0,
-           int stretch = 0)
+// padding around it (design pixels). A positive stretch hands it a share of
+// the spare height.
+void stack(DesignScale &design, QVBoxLayout *column, QWidget *widget, int above, int below, int left = 0,
+           int right = 0, int stretch = 0)
 {
-    column->addSpacing(above);
+    design.add_spacing(column, above);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(left, 0, right, 0);
+    design.margins(row, left, 0, right, 0);
     row->setSpacing(0);
     row->addWidget(widget, 0, stretch > 0 ? Qt::Alignment() : Qt::AlignHCenter);
     column->addLayout(row, stretch);
-    column->addSpacing(below);
+    design.add_spacing(column, below);
 }
 
 QVBoxLayout *column_of(QWidget *frame)
@@ -79,10 +80,10 @@ QVBoxLayout *column_of(QWidget *frame)
 }
 
 // A grid cell with padding around the widget that fills it.
-QLayout *padded(QWidget *widget, int left, int top, int right, int bottom)
+QLayout *padded(DesignScale &design, QWidget *widget, int left, int top, int right, int bottom)
 {
     auto *cell = new QHBoxLayout;
-    cell->setContentsMargins(left, top, right, bottom);
+    design.margins(cell, left, top, right, bottom);
     cell->addWidget(widget);
     return cell;
 }
@@ -172,11 +173,14 @@ void DashboardApp::make_controllers()
         .media_keys = backends_.media_keys,
         .scheduler = scheduler_,
         .period_ms = periods.media_ms,
+        .design = &design_,
     });
 }
 
 void DashboardApp::setup_ui()
 {
+    // Every size below is the 1280 x 720 design's: full screen scales them all.
+    DesignScale &d = design_;
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -195,8 +199,8 @@ void DashboardApp::setup_ui()
     settings_btn->setText(QStringLiteral("⚙"));
     fullscreen_btn->setText(QStringLiteral("⛶"));
     for (QPushButton *b : {settings_btn, fullscreen_btn}) {
-        b->setFont(ui_font(FontFace::Arial, 24));
-        b->setFixedSize(40, 40);
+        d.font(b, FontFace::Arial, 24);
+        d.fixed_size(b, 40, 40);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
         Appearance::instance().bind(b, {.fill = k_transparent, .text = k_text, .flat = true});
@@ -213,54 +217,58 @@ void DashboardApp::setup_ui()
     clock_column->setSpacing(0);
     clock_cell->addLayout(clock_column, 0, 0);
     auto *corners = new QHBoxLayout;
-    corners->setContentsMargins(10, 10, 10, 0);
+    d.margins(corners, 10, 10, 10, 0);
     corners->addWidget(settings_btn);
     // Beside the settings button, clear of the date in the middle; hidden, it
     // takes no room, and shown it moves nothing else.
     quake_status_label =
         make_label(new QLabel(clock_frame), "quake_status_label", QStringLiteral("地震情報 未接続"),
-                   ui_font(FontFace::Hiragino, 15, true), ColourPair::fixed(QStringLiteral("white")));
-    Appearance::instance().bind(quake_status_label, {.fill = ColourPair::fixed(QStringLiteral("#cc0000")),
-                                                     .text = ColourPair::fixed(QStringLiteral("white")),
-                                                     .corner_radius = 6});
-    quake_status_label->setContentsMargins(8, 3, 8, 3);
+                   ColourPair::fixed(QStringLiteral("white")));
+    d.font(quake_status_label, FontFace::Hiragino, 15, true);
+    d.colours(quake_status_label, {.fill = ColourPair::fixed(QStringLiteral("#cc0000")),
+                                   .text = ColourPair::fixed(QStringLiteral("white")),
+                                   .corner_radius = 6});
+    d.padding(quake_status_label, 8, 3, 8, 3);
     quake_status_label->hide();
     corners->addWidget(quake_status_label, 0, Qt::AlignVCenter);
     corners->addStretch(1);
     corners->addWidget(fullscreen_btn);
     clock_cell->addLayout(corners, 0, 0, Qt::AlignTop);
-    date_label = make_label(new QLabel(clock_frame), "date_label", QString(),
-                            ui_font(FontFace::Hiragino, 45, true), k_text);
-    stack(clock_column, date_label, 15, 0);
+    date_label = make_label(new QLabel(clock_frame), "date_label", QString(), k_text);
+    d.font(date_label, FontFace::Hiragino, 45, true);
+    stack(d, clock_column, date_label, 15, 0);
     time_label = new GlyphCacheLabel(clock_frame);
     time_label->setObjectName(QStringLiteral("time_label"));
     time_label->setText(QStringLiteral("00:00:00"));
-    time_label->setFont(ui_font(FontFace::Arial, 250, true));
+    d.font(time_label, FontFace::Arial, 250, true);
     Appearance::instance().bind(time_label, {.text = k_text});
     time_label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    stack(clock_column, time_label, 0, 0, 0, 0, 1);
+    stack(d, clock_column, time_label, 0, 0, 0, 0, 1);
     settings_btn->raise();
     fullscreen_btn->raise();
     quake_status_label->raise();
 
     // Now playing
     music_frame = make_widget<QFrame>(this, "music_frame");
-    Appearance::instance().bind(music_frame, {.fill = k_panel, .corner_radius = 20});
-    grid->addLayout(padded(music_frame, 10, 10, 10, 10), 0, 1);
+    d.colours(music_frame, {.fill = k_panel, .corner_radius = 20});
+    grid->addLayout(padded(d, music_frame, 10, 10, 10, 10), 0, 1);
     auto *music_column = column_of(music_frame);
 
     album_art_label = make_label(new QLabel(music_frame), "album_art_label", QStringLiteral("♫"),
-                                 ui_font(FontFace::Arial, 110), ColourPair::fixed(QStringLiteral("#3366ff")));
+                                 ColourPair::fixed(QStringLiteral("#3366ff")));
+    d.font(album_art_label, FontFace::Arial, 110);
     album_art_label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
-    stack(music_column, album_art_label, 20, 10, 10, 10, 1);
+    stack(d, music_column, album_art_label, 20, 10, 10, 10, 1);
 
     song_label = make_label(new FittedLabel(200, k_song_lines, music_frame), "song_label",
-                            QStringLiteral("No Music"), ui_font(FontFace::Hiragino, 14, true), k_text);
-    stack(music_column, song_label, 5, 5);
+                            QStringLiteral("No Music"), k_text);
+    d.font(song_label, FontFace::Hiragino, 14, true);
+    d.wrap_length(song_label, 200);
+    stack(d, music_column, song_label, 5, 5);
 
     btn_frame = make_widget<QFrame>(music_frame, "btn_frame");
     Appearance::instance().bind(btn_frame, {.fill = k_transparent});
-    stack(music_column, btn_frame, 15, 15);
+    stack(d, music_column, btn_frame, 15, 15);
     auto *buttons = new QHBoxLayout(btn_frame);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(0);
@@ -274,50 +282,57 @@ void DashboardApp::setup_ui()
         auto *b = make_widget<QPushButton>(btn_frame, "");
         b->setObjectName(QStringLiteral("music_btn_") + action);
         b->setText(media[i].second);
-        b->setFont(ui_font(FontFace::Arial, 25));
-        b->setFixedSize(60, 60);
+        d.font(b, FontFace::Arial, 25);
+        d.fixed_size(b, 60, 60);
         b->setFocusPolicy(Qt::NoFocus);
         b->setCursor(Qt::PointingHandCursor);
         // The theme's own button colour until the album art gives one.
-        Appearance::instance().bind(b, NowPlayingPanel::button_colours(NowPlayingPanel::theme_button_fill()));
+        d.colours(b, NowPlayingPanel::button_colours(NowPlayingPanel::theme_button_fill()));
         connect(b, &QPushButton::clicked, this, [this, action] { control_music(action); });
-        buttons->addSpacing(5);
+        d.add_spacing(buttons, 5);
         buttons->addWidget(b);
-        buttons->addSpacing(5);
+        d.add_spacing(buttons, 5);
         music_btns[i] = b;
     }
 
     // News
     news_frame = make_widget<QFrame>(this, "news_frame");
-    Appearance::instance().bind(news_frame, {.fill = k_panel, .corner_radius = 15});
-    grid->addLayout(padded(news_frame, 10, 0, 10, 10), 1, 0, 1, 2);
+    d.colours(news_frame, {.fill = k_panel, .corner_radius = 15});
+    grid->addLayout(padded(d, news_frame, 10, 0, 10, 10), 1, 0, 1, 2);
     auto *news_column = column_of(news_frame);
 
-    news_title_label =
-        make_label(new FittedLabel(1200, k_headline_lines, news_frame), "news_title_label",
-                   QStringLiteral("News Loading..."), ui_font(FontFace::Hiragino, 26, true), k_text);
-    stack(news_column, news_title_label, 15, 2);
+    news_title_label = make_label(new FittedLabel(1200, k_headline_lines, news_frame), "news_title_label",
+                                  QStringLiteral("News Loading..."), k_text);
+    d.font(news_title_label, FontFace::Hiragino, 26, true);
+    d.wrap_length(news_title_label, 1200);
+    stack(d, news_column, news_title_label, 15, 2);
 
-    news_summary_label = make_label(new FittedLabel(1150, k_summary_lines, news_frame), "news_summary_label",
-                                    QString(), ui_font(FontFace::Hiragino, 17),
-                                    ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")});
-    stack(news_column, news_summary_label, 0, 15, 40, 40);
+    news_summary_label =
+        make_label(new FittedLabel(1150, k_summary_lines, news_frame), "news_summary_label", QString(),
+                   ColourPair{QStringLiteral("gray40"), QStringLiteral("gray70")});
+    d.font(news_summary_label, FontFace::Hiragino, 17);
+    d.wrap_length(news_summary_label, 1150);
+    stack(d, news_column, news_summary_label, 0, 15, 40, 40);
     news_column->addStretch(1);
 
     source_label = make_label(new QLabel(news_frame), "source_label", QStringLiteral("NHKニュース・主要"),
-                              ui_font(FontFace::Hiragino, 12), ColourPair::fixed(QStringLiteral("gray")));
-    source_label->adjustSize();
-    source_label->move(15, 5);
+                              ColourPair::fixed(QStringLiteral("gray")));
+    d.font(source_label, FontFace::Hiragino, 12);
+    d.position(source_label, 15, 5);
     source_label->raise();
 }
 
 void DashboardApp::toggle_fullscreen(std::optional<bool> force)
 {
     is_fullscreen = force.value_or(!is_fullscreen);
-    if (is_fullscreen)
+    if (is_fullscreen) {
         setWindowState(windowState() | Qt::WindowFullScreen);
-    else
+    } else {
+        // Back to the design's own sizes first, so that nothing holds the
+        // window larger than 1280 x 720.
+        fit_to_screen();
         setWindowState(windowState() & ~Qt::WindowFullScreen);
+    }
     fullscreen_btn->setText(is_fullscreen ? QStringLiteral("❐") : QStringLiteral("⛶"));
     // Full screen is the display on the wall: it must not blank while it shows.
     if (backends_.screen_power)
@@ -384,6 +399,24 @@ void DashboardApp::open_settings()
     (new SettingsDialog(config, prefectures, this, [this](const QString &area, int level) {
         quake_monitor_->show_test_alert(area, level);
     }))->show();
+}
+
+void DashboardApp::fit_to_screen()
+{
+    // Windowed, the 1280 x 720 design as it is; full screen, scaled to fill
+    // the screen in one direction, the weights sharing what is left.
+    const double scale = is_fullscreen ? DesignScale::for_size(size()) : 1.0;
+    if (scale == design_.scale())
+        return;
+    design_.apply(scale);
+    now_playing_->set_art_side(design_.px(k_art_side));
+}
+
+void DashboardApp::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (is_fullscreen && (windowState() & Qt::WindowFullScreen))
+        fit_to_screen();
 }
 
 void DashboardApp::keyPressEvent(QKeyEvent *event)

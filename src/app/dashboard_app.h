@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/backends.h"
+#include "app/widgets/design_scale.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/glyph_cache_label.h"
 #include "common/scheduler.h"
@@ -103,11 +104,16 @@ Q_SIGNALS:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void make_controllers();
+    // Sizes every widget for the window's state: the design's own windowed,
+    // scaled to the screen in full screen.
+    void fit_to_screen();
 
     Backends backends_;
+    DesignScale design_;
     std::shared_ptr<Scheduler> scheduler_;
     std::unique_ptr<AlarmController> alarm_;
     std::unique_ptr<ClockController> clock_;

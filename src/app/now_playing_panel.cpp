@@ -1,6 +1,7 @@
 #include "app/now_playing_panel.h"
 
 #include "app/widgets/appearance.h"
+#include "app/widgets/design_scale.h"
 #include "app/widgets/fitted_label.h"
 #include "common/contrast.h"
 #include "media/artwork.h"
@@ -10,6 +11,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 
@@ -23,16 +26,20 @@ constexpr int k_polls_art_may_outlive_its_title = 1;
 }  // namespace
 
 NowPlayingPanel::NowPlayingPanel(Setup setup)
-    : setup_(std::move(setup)), artwork_cache_(std::make_shared<ArtworkCache>())
+    : setup_(std::move(setup)), art_device_side_(std::make_shared<std::atomic<int>>(0)),
+      artwork_cache_(std::make_shared<ArtworkCache>())
 {
-    polls_ = PollingChain::create(
-        setup_.scheduler, setup_.period_ms,
-        [this, session = setup_.media_session, cache = artwork_cache_]() -> Scheduler::Action {
-            NowPlaying result = session ? get_media_info(*session, *cache) : NowPlaying{};
-            // Run by the scheduler on the UI thread, and only while the window,
-            // which owns this panel, is open; the worker never calls it.
-            return [this, result = std::move(result)] { show(result); };
-        });
+    art_device_side_->store(art_device_side());
+    polls_ = PollingChain::create(setup_.scheduler, setup_.period_ms,
+                                  [this, session = setup_.media_session, cache = artwork_cache_,
+                                   side = art_device_side_]() -> Scheduler::Action {
+                                      NowPlaying result = session
+                                                              ? get_media_info(*session, *cache, side->load())
+                                                              : NowPlaying{};
+                                      // Run by the scheduler on the UI thread, and only while the window,
+                                      // which owns this panel, is open; the worker never calls it.
+                                      return [this, result = std::move(result)] { show(result); };
+                                  });
 }
 
 ColourPair NowPlayingPanel::theme_button_fill()
@@ -100,7 +107,7 @@ void NowPlayingPanel::show(const NowPlaying &result)
     // art leaves the old art.
     update_button_colors(result.artwork->colour);
     if (!result.artwork->art.isNull())
-        setup_.album_art_label->setPixmap(QPixmap::fromImage(result.artwork->art));
+        show_art(result.artwork->art);
     art_title_ = cut_text(*result.title);
     polls_art_outlived_title_ = 0;
 }
@@ -110,7 +117,7 @@ void NowPlayingPanel::refresh_music_ui(const std::optional<QString> &title, cons
     NowPlaying result{title, std::nullopt};
     if (img && title && !title->isEmpty()) {
         try {
-            result.artwork = make_artwork(*img);
+            result.artwork = make_artwork(*img, art_device_side());
         } catch (...) {
         }
     }
@@ -120,8 +127,37 @@ void NowPlayingPanel::refresh_music_ui(const std::optional<QString> &title, cons
 void NowPlayingPanel::update_button_colors(const QString &color)
 {
     const WidgetColours colours = button_colours(ColourPair::fixed(color));
-    for (QPushButton *button : setup_.music_btns)
-        Appearance::instance().bind(button, colours);
+    for (QPushButton *button : setup_.music_btns) {
+        if (setup_.design)
+            setup_.design->colours(button, colours);
+        else
+            Appearance::instance().bind(button, colours);
+    }
+}
+
+int NowPlayingPanel::art_device_side() const
+{
+    return int(std::lround(art_side_ * setup_.album_art_label->devicePixelRatioF()));
+}
+
+void NowPlayingPanel::show_art(const QImage &art)
+{
+    QPixmap picture = QPixmap::fromImage(art);
+    // However many device pixels it has, it covers art_side_ pixels on screen.
+    picture.setDevicePixelRatio(double(art.width()) / art_side_);
+    setup_.album_art_label->setPixmap(picture);
+}
+
+void NowPlayingPanel::set_art_side(int side)
+{
+    if (side == art_side_)
+        return;
+    art_side_ = side;
+    art_device_side_->store(art_device_side());
+    // Until the next poll brings it resampled to the new side.
+    const QPixmap shown = setup_.album_art_label->pixmap();
+    if (!shown.isNull())
+        show_art(shown.toImage());
 }
 
 void NowPlayingPanel::update_music_info()

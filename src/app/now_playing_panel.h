@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 
+class DesignScale;
 class MediaKeys;
 class MediaSession;
 class FittedLabel;
@@ -30,6 +32,7 @@ public:
         std::shared_ptr<MediaKeys> media_keys;
         std::shared_ptr<Scheduler> scheduler;
         int period_ms = 2'000;
+        DesignScale *design = nullptr;  // the window's: the buttons' corners scale with it
     };
     explicit NowPlayingPanel(Setup setup);
 
@@ -47,6 +50,10 @@ public:
     // The same for a decoded picture that is not yet resampled.
     void refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img);
     void update_button_colors(const QString &color);
+    // The art is shown `side` pixels square (the design's 220, scaled): from
+    // the next poll on it is resampled to that in device pixels, and until
+    // then the picture on screen is stretched to it.
+    void set_art_side(int side);
 
     // Starts one poll on a worker; it re-arms itself.
     void update_music_info();
@@ -75,6 +82,13 @@ private:
     std::optional<QString> art_title_;
     // Results for another title shown beside that art since it came.
     int polls_art_outlived_title_ = 0;
+    // Shows an art resampled to some side at the side the panel has now.
+    void show_art(const QImage &art);
+    // The side the worker resamples to, in device pixels; it reads it at each poll.
+    int art_device_side() const;
+
+    int art_side_ = k_art_side;
+    std::shared_ptr<std::atomic<int>> art_device_side_;
     std::shared_ptr<ArtworkCache> artwork_cache_;  // the worker chain's own
     std::shared_ptr<PollingChain> polls_;
 };

@@ -89,19 +89,20 @@ QString average_colour(const QImage &image)
     return pixel.isNull() ? QString() : colour_text(pixel.pixel(0, 0));
 }
 
-std::optional<Artwork> make_artwork(const QImage &image)
+std::optional<Artwork> make_artwork(const QImage &image, int side)
 {
-    std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(k_art_side, k_art_side)});
+    side = std::clamp(side, 1, k_max_art_side);
+    std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(side, side)});
     if (out[0].isNull())
         return std::nullopt;
     return Artwork{colour_text(out[0].pixel(0, 0)), std::move(out[1])};
 }
 
-std::optional<Artwork> ArtworkCache::artwork_for(const QByteArray &bytes)
+std::optional<Artwork> ArtworkCache::artwork_for(const QByteArray &bytes, int side)
 {
     QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2b_256);
     std::lock_guard lock(mutex_);
-    if (filled_ && bytes.size() == size_ && digest == digest_)
+    if (filled_ && bytes.size() == size_ && side == side_ && digest == digest_)
         return artwork_;
     // Forget the old one first: if decoding runs out of memory, nothing stale
     // stays attached to bytes it did not come from.
@@ -110,8 +111,9 @@ std::optional<Artwork> ArtworkCache::artwork_for(const QByteArray &bytes)
     ++decodes_;
     std::optional<Artwork> artwork;
     if (std::optional<QImage> image = decode_thumbnail(bytes))
-        artwork = make_artwork(*image);
+        artwork = make_artwork(*image, side);
     size_ = bytes.size();
+    side_ = side;
     digest_ = std::move(digest);
     artwork_ = artwork;
     filled_ = true;

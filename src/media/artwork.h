@@ -13,10 +13,14 @@
 // buttons, and the art itself.
 struct Artwork {
     QString colour;  // "#rrggbb", lower case
-    QImage art;      // k_art_side x k_art_side, aspect ratio not kept; null when resampling failed
+    QImage art;      // square, aspect ratio not kept; null when resampling failed
 };
 
+// The art's side on the 1280 x 720 design, in pixels; it is resampled to the
+// side it is shown at, in device pixels.
 inline constexpr int k_art_side = 220;
+// The largest side it is ever resampled to: a 4K screen at twice its pixels.
+inline constexpr int k_max_art_side = 2 * 3 * k_art_side;
 
 // Bounds on the picture a media application may hand us, besides the byte cap
 // k_max_thumbnail_bytes: at most 8192 pixels a side and 16 Mi pixels in all,
@@ -33,21 +37,22 @@ std::optional<QImage> decode_thumbnail(const QByteArray &bytes);
 // The Lanczos-3 average of the whole image as "#rrggbb"; empty for a null image.
 QString average_colour(const QImage &image);
 
-// Average colour and art in one go. Nothing when there is no colour (a null
-// image); a colour with a null art when only the second resampling failed.
-std::optional<Artwork> make_artwork(const QImage &image);
+// Average colour and art `side` pixels square (at most k_max_art_side) in one
+// go. Nothing when there is no colour (a null image); a colour with a null art
+// when only the second resampling failed.
+std::optional<Artwork> make_artwork(const QImage &image, int side = k_art_side);
 
 // Keeps what the last thumbnail gave, known by the thumbnail's size and
 // BLAKE2b-256 digest, so a player that hands over the same cover every poll
 // costs one hash instead of a decode and two resamplings. BLAKE2b resists
 // collisions as SHA-256 does, so no player can make two covers pass for one,
 // and hashes a 16 MiB cover five times faster, in about 25 ms. The thumbnail's
-// bytes (up to k_max_thumbnail_bytes) are not kept: only the 220 x 220 art and
-// its colour.
+// bytes (up to k_max_thumbnail_bytes) are not kept: only the art at the side
+// last asked for and its colour, so a new side is resampled at the next poll.
 class ArtworkCache {
 public:
     // decode_thumbnail then make_artwork, or the kept answer for the same bytes.
-    std::optional<Artwork> artwork_for(const QByteArray &bytes);
+    std::optional<Artwork> artwork_for(const QByteArray &bytes, int side = k_art_side);
 
     // Thumbnails decoded so far; the same bytes again add none.
     int decodes() const;
@@ -56,6 +61,7 @@ private:
     mutable std::mutex mutex_;
     bool filled_ = false;
     qsizetype size_ = 0;
+    int side_ = 0;
     QByteArray digest_;
     std::optional<Artwork> artwork_;
     int decodes_ = 0;

@@ -1,6 +1,6 @@
 #include "media/media_info.h"
 
-NowPlaying get_media_info(MediaSession &session, ArtworkCache &cache)
+NowPlaying get_media_info(MediaSession &session, ArtworkCache &cache, int art_side)
 {
     MediaSnapshot snapshot;
     try {
@@ -15,7 +15,7 @@ NowPlaying get_media_info(MediaSession &session, ArtworkCache &cache)
     if (!snapshot.thumbnail || snapshot.title->isEmpty())
         return result;
     try {
-        result.artwork = cache.artwork_for(*snapshot.thumbnail);
+        result.artwork = cache.artwork_for(*snapshot.thumbnail, art_side);
     } catch (...) {
         result.artwork.reset();
     }

@@ -17,6 +17,7 @@ struct NowPlaying {
     std::optional<Artwork> artwork;
 };
 
-// Asks the media session once. Never fails: every failure becomes one of the
-// results above. Runs on the media worker; the cache is the worker chain's own.
-NowPlaying get_media_info(MediaSession &session, ArtworkCache &cache);
+// Asks the media session once, the art resampled to `art_side` pixels square.
+// Never fails: every failure becomes one of the results above. Runs on the
+// media worker; the cache is the worker chain's own.
+NowPlaying get_media_info(MediaSession &session, ArtworkCache &cache, int art_side = k_art_side);

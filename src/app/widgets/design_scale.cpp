@@ -49,7 +49,8 @@ void DesignScale::add(QObject *owner, const char *what, std::function<void()> it
 
 void DesignScale::font(QWidget *widget, FontFace face, int pixels, bool bold)
 {
-    add(widget, "font", [this, widget, face, pixels, bold] { widget->setFont(ui_font(face, px(pixels), bold)); });
+    add(widget, "font",
+        [this, widget, face, pixels, bold] { widget->setFont(ui_font(face, px(pixels), bold)); });
 }
 
 void DesignScale::margins(QLayout *layout, int left, int top, int right, int bottom)
@@ -71,15 +72,16 @@ void DesignScale::add_spacing(QBoxLayout *layout, int pixels)
     // The spacer belongs to the layout; the layout is the owner to watch, and
     // each spacer is an item of its own.
     items_.push_back({layout, "spacer", [this, layout, spacer, pixels] {
-        const int p = px(pixels);
-        spacer->changeSize(p, p, QSizePolicy::Fixed, QSizePolicy::Fixed);
-        layout->invalidate();
-    }});
+                          const int p = px(pixels);
+                          spacer->changeSize(p, p, QSizePolicy::Fixed, QSizePolicy::Fixed);
+                          layout->invalidate();
+                      }});
 }
 
 void DesignScale::minimum_size(QWidget *widget, int width, int height)
 {
-    add(widget, "minimum_size", [this, widget, width, height] { widget->setMinimumSize(px(width), px(height)); });
+    add(widget, "minimum_size",
+        [this, widget, width, height] { widget->setMinimumSize(px(width), px(height)); });
 }
 
 void DesignScale::fixed_size(QWidget *widget, int width, int height)
@@ -97,6 +99,14 @@ void DesignScale::padding(QWidget *widget, int left, int top, int right, int bot
 void DesignScale::wrap_length(FittedLabel *label, int pixels)
 {
     add(label, "wrap_length", [this, label, pixels] { label->set_wrap_length(px(pixels)); });
+}
+
+void DesignScale::position(QWidget *widget, int x, int y)
+{
+    add(widget, "position", [this, widget, x, y] {
+        widget->adjustSize();
+        widget->move(px(x), px(y));
+    });
 }
 
 void DesignScale::colours(QWidget *widget, const WidgetColours &colours)

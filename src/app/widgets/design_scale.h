@@ -40,6 +40,8 @@ public:
     void fixed_size(QWidget *widget, int width, int height);
     void padding(QWidget *widget, int left, int top, int right, int bottom);
     void wrap_length(FittedLabel *label, int pixels);
+    // A widget placed by hand at `x`, `y` of its parent, as large as its contents.
+    void position(QWidget *widget, int x, int y);
     // Binds the widget's colours with the corner radius scaled; called again
     // for the same widget, it replaces what was registered.
     void colours(QWidget *widget, const WidgetColours &colours);
