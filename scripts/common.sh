@@ -17,8 +17,10 @@ BUILD_PACKAGES=(
 RUN_PACKAGES=(xvfb xauth imagemagick)
 FUZZ_PACKAGES=(clang libclang-rt-dev)   # libFuzzer
 # The sound tests record a PulseAudio null sink they start themselves; the
-# screen tests start an Xvfb and read its idle time (XScreenSaver extension).
-TEST_PACKAGES=(openssl dbus libbenchmark-dev pulseaudio pulseaudio-utils xvfb libxcb-screensaver0-dev)
+# screen tests start an Xvfb and read its idle time (XScreenSaver extension);
+# the autostart test validates the entry it writes (desktop-file-validate).
+TEST_PACKAGES=(openssl dbus libbenchmark-dev pulseaudio pulseaudio-utils xvfb libxcb-screensaver0-dev
+               desktop-file-utils)
 # make check-windows only: the MinGW-w64 cross compiler and its windres.
 WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 

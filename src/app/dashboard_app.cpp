@@ -5,6 +5,7 @@
 #include "app/news_ticker.h"
 #include "app/now_playing_panel.h"
 #include "app/quake_monitor.h"
+#include "app/settings_keeper.h"
 #include "app/widgets/appearance.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -108,6 +110,8 @@ DashboardApp::DashboardApp(Backends backends, QWidget *parent)
 
     setup_ui();
     make_controllers();
+    // The choices of the last run, before the first check reads them.
+    settings_keeper_->restore();
     update_clock();
     fetch_rss();
     rotate_news();
@@ -172,6 +176,14 @@ void DashboardApp::make_controllers()
         .media_keys = backends_.media_keys,
         .scheduler = scheduler_,
         .period_ms = periods.media_ms,
+    });
+    settings_keeper_ = std::make_unique<SettingsKeeper>(SettingsKeeper::Setup{
+        .store = backends_.settings_store,
+        .autostart = backends_.autostart,
+        .config = config,
+        .window = this,
+        .is_fullscreen = [this] { return is_fullscreen; },
+        .set_fullscreen = [this](bool on) { toggle_fullscreen(on); },
     });
 }
 
@@ -322,6 +334,7 @@ void DashboardApp::toggle_fullscreen(std::optional<bool> force)
     // Full screen is the display on the wall: it must not blank while it shows.
     if (backends_.screen_power)
         backends_.screen_power->keep_awake(is_fullscreen);
+    settings_keeper_->fullscreen_changed();
 }
 
 void DashboardApp::update_clock()
@@ -381,9 +394,17 @@ QString DashboardApp::format_intensity(const QString &raw)
 
 void DashboardApp::open_settings()
 {
-    (new SettingsDialog(config, prefectures, this, [this](const QString &area, int level) {
-        quake_monitor_->show_test_alert(area, level);
-    }))->show();
+    StartAtLoginChoice login{.on = settings_keeper_->start_at_login()};
+    if (settings_keeper_->can_start_at_login())
+        login.set = [keeper = QPointer<SettingsKeeper>(settings_keeper_.get())](bool on) {
+            return keeper && keeper->set_start_at_login(on);
+        };
+    auto *dialog = new SettingsDialog(
+        config, prefectures, this,
+        [this](const QString &area, int level) { quake_monitor_->show_test_alert(area, level); },
+        std::move(login));
+    connect(dialog, &SettingsDialog::settings_changed, settings_keeper_.get(), &SettingsKeeper::save);
+    dialog->show();
 }
 
 void DashboardApp::keyPressEvent(QKeyEvent *event)

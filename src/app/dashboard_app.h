@@ -25,6 +25,7 @@ class ClockController;
 class NewsTicker;
 class NowPlayingPanel;
 class QuakeMonitor;
+class SettingsKeeper;
 
 // The main window: lays out every widget, owns the settings record and one
 // controller per activity (clock, news ticker, earthquake monitor, now-playing
@@ -114,4 +115,5 @@ private:
     std::unique_ptr<NewsTicker> news_ticker_;
     std::unique_ptr<QuakeMonitor> quake_monitor_;
     std::unique_ptr<NowPlayingPanel> now_playing_;
+    std::unique_ptr<SettingsKeeper> settings_keeper_;
 };
