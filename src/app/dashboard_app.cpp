@@ -4,6 +4,7 @@
 #include "app/clock_controller.h"
 #include "app/news_ticker.h"
 #include "app/now_playing_panel.h"
+#include "app/pointer_hider.h"
 #include "app/quake_monitor.h"
 #include "app/settings_keeper.h"
 #include "app/widgets/appearance.h"
@@ -177,6 +178,7 @@ void DashboardApp::make_controllers()
         .scheduler = scheduler_,
         .period_ms = periods.media_ms,
     });
+    pointer_hider_ = std::make_unique<PointerHider>(periods.pointer_idle_ms);
     settings_keeper_ = std::make_unique<SettingsKeeper>(SettingsKeeper::Setup{
         .store = backends_.settings_store,
         .autostart = backends_.autostart,
@@ -334,6 +336,7 @@ void DashboardApp::toggle_fullscreen(std::optional<bool> force)
     // Full screen is the display on the wall: it must not blank while it shows.
     if (backends_.screen_power)
         backends_.screen_power->keep_awake(is_fullscreen);
+    pointer_hider_->set_active(is_fullscreen);
     settings_keeper_->fullscreen_changed();
 }
 
