@@ -1,7 +1,7 @@
 # Developer shortcuts. ./run.sh and ./test.sh do not need make.
 PRESET ?= linux
 
-.PHONY: all build test run clean format bench fuzz soak check-windows
+.PHONY: all build test run clean format bench fuzz soak check-windows deb
 
 all: build
 
@@ -14,6 +14,10 @@ test:
 
 run:
 	./run.sh
+
+# The Debian package, in build/package.
+deb:
+	scripts/deb.sh
 
 # Cross-compiles the Windows-only code that MinGW can build (installs it when
 # missing); not part of ./test.sh.

@@ -11,7 +11,7 @@ else
     ensure_packages "${BUILD_PACKAGES[@]}"
 fi
 build_preset linux
-exe=$PWD/build/linux/src/Lumaroo
+exe=$PWD/build/linux/src/lumaroo
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$exe"

@@ -2,8 +2,10 @@
 #
 # Windows: `cmake --install` puts Lumaroo.exe and app_icon.ico in the prefix,
 # then windeployqt copies the Qt libraries and plugins beside them; `cpack`
-# makes a ZIP of the same tree. Elsewhere: the executable and the icon go to
-# the usual places and cpack makes a tarball.
+# makes a ZIP of the same tree. Elsewhere: a desktop program in the usual
+# places (the executable `lumaroo`, a menu entry, the icon in the hicolor theme
+# at every size the build draws, AppStream data), and cpack makes a Debian
+# package and a tarball of it.
 
 include(GNUInstallDirs)
 
@@ -62,9 +64,58 @@ if(WIN32)
     set(CPACK_PACKAGE_FILE_NAME "Lumaroo-${PROJECT_VERSION}-windows-x64")
 else()
     install(TARGETS lumaroo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES ${lumaroo_icon_dir}/app_icon.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps RENAME lumaroo.png)
-    set(CPACK_GENERATOR TGZ)
+    # Menu entry, icon and AppStream data share one name, the desktop file id.
+    configure_file(${PROJECT_SOURCE_DIR}/dist/linux/lumaroo.desktop.in
+                   ${CMAKE_BINARY_DIR}/dist/${LUMAROO_APP_ID}.desktop @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/dist/linux/lumaroo.metainfo.xml.in
+                   ${CMAKE_BINARY_DIR}/dist/${LUMAROO_APP_ID}.metainfo.xml @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/dist/${LUMAROO_APP_ID}.desktop
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${CMAKE_BINARY_DIR}/dist/${LUMAROO_APP_ID}.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    foreach(size IN LISTS app_icon_sizes)
+        install(FILES ${lumaroo_icon_dir}/app_icon_${size}.png
+                DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+                RENAME ${LUMAROO_APP_ID}.png)
+    endforeach()
+
+    # The Debian package. dpkg-shlibdeps (dpkg-dev, with `file`) names the
+    # libraries the executable links; what it cannot see is added by hand: the
+    # fonts that carry the Japanese text and the symbols on the buttons, the
+    # trust store for HTTPS, and the packages of the Qt plugins loaded at run
+    # time (the X11 platform, the TLS back-end, JPEG and WebP album art). Those
+    # are asked of dpkg where Qt came from it, so that the names fit the
+    # distribution that builds the package; Debian 12's names otherwise.
+    set(lumaroo_plugins platforms/libqxcb.so tls/libqopensslbackend.so imageformats/libqjpeg.so
+                        imageformats/libqwebp.so)
+    set(lumaroo_plugin_packages)
+    foreach(plugin IN LISTS lumaroo_plugins)
+        execute_process(COMMAND dpkg-query --search "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_PLUGINS}/${plugin}"
+                        OUTPUT_VARIABLE owner RESULT_VARIABLE status ERROR_QUIET)
+        # "libqt6gui6:amd64: /usr/lib/.../libqxcb.so": the package comes first.
+        if(status EQUAL 0 AND owner MATCHES "^([^:, ]+)")
+            list(APPEND lumaroo_plugin_packages ${CMAKE_MATCH_1})
+        endif()
+    endforeach()
+    list(REMOVE_DUPLICATES lumaroo_plugin_packages)
+    if(NOT lumaroo_plugin_packages)
+        set(lumaroo_plugin_packages libqt6gui6 libqt6network6 qt6-image-formats-plugins)
+    endif()
+    set(lumaroo_depends fonts-noto-cjk fonts-noto-core fonts-dejavu-core fonts-liberation2 ca-certificates
+                        ${lumaroo_plugin_packages})
+    list(JOIN lumaroo_depends ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_NAME lumaroo)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+    set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumaroo developers")
+    set(CPACK_PACKAGE_DESCRIPTION "Lumaroo shows a huge clock with the date in the Japanese era\n\
+calendar, what is playing in the media player, NHK's main-news headlines and\n\
+earthquake alerts for the chosen prefecture. It is made for a desk or wall\n\
+screen left running for months.")
+    # The debugging information stays in the build tree.
+    set(CPACK_STRIP_FILES ON)
+    set(CPACK_GENERATOR DEB TGZ)
 endif()
 
 set(CPACK_PACKAGE_NAME Lumaroo)

@@ -26,7 +26,8 @@ netns=(unshare --net)
 cat > "$work/inner.sh" <<INNER
 #!/usr/bin/env bash
 start=\$(date +%s%N)
-DISPLAY=:$display "$exe" 2> "$work/stderr" &
+# Settings of its own (none: the defaults), never the user's.
+DISPLAY=:$display XDG_CONFIG_HOME="$work/config" "$exe" 2> "$work/stderr" &
 pid=\$!
 echo "\$start \$pid" > "$work/started"
 wait \$pid

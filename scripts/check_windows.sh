@@ -26,6 +26,14 @@ echo "== $cxx: media keys (SendInput) and the thumbnail size rule"
 
 echo "== $cxx: screen power (SetThreadExecutionState, SendInput), compiled only"
 "$cxx" "${flags[@]}" -c src/platform/windows/screen_power_windows.cpp -o "$out/screen_power_windows.o"
+
+echo "== $cxx: starting at login (the per-user Run key), compiled only"
+"$cxx" "${flags[@]}" -c src/platform/windows/autostart_windows.cpp -o "$out/autostart_windows.o"
+# Read whole before matching, as below.
+symbols=$(x86_64-w64-mingw32-nm "$out/autostart_windows.o")
+for f in RegCreateKeyExW RegSetValueExW RegOpenKeyExW RegDeleteValueW RegCloseKey GetModuleFileNameW; do
+    grep -q "__imp_$f\$" <<<"$symbols" || { echo "$f is not called" >&2; exit 1; }
+done
 "$cxx" "${flags[@]}" -c tests/windows/test_media_keys_windows.cpp -o "$out/test_media_keys_windows.o"
 
 echo "== $windres: the executable's icon resource"

@@ -16,9 +16,15 @@ BUILD_PACKAGES=(
 )
 RUN_PACKAGES=(xvfb xauth imagemagick)
 FUZZ_PACKAGES=(clang libclang-rt-dev)   # libFuzzer
+# Making the Debian package: dpkg-shlibdeps (dpkg-dev) and `file`, which
+# CPack uses to find the executable's libraries.
+PACKAGE_PACKAGES=(dpkg-dev file)
 # The sound tests record a PulseAudio null sink they start themselves; the
-# screen tests start an Xvfb and read its idle time (XScreenSaver extension).
-TEST_PACKAGES=(openssl dbus libbenchmark-dev pulseaudio pulseaudio-utils xvfb libxcb-screensaver0-dev)
+# screen tests start an Xvfb and read its idle time (XScreenSaver extension);
+# the package test makes the .deb and validates its menu entry and AppStream
+# data.
+TEST_PACKAGES=(openssl dbus libbenchmark-dev pulseaudio pulseaudio-utils xvfb libxcb-screensaver0-dev
+               "${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream)
 # make check-windows only: the MinGW-w64 cross compiler and its windres.
 WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 

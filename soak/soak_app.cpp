@@ -40,6 +40,9 @@ int main(int argc, char **argv)
                               QStringLiteral("/v2/ws");
     backends.quake_history_url = base + QStringLiteral("/v2/history?codes=551&codes=552&codes=556&limit=20");
     backends.https = std::make_shared<const HttpsClient>(QSslCertificate::fromData(ca_file.readAll()));
+    // Hours of a test program: the user's settings stay as they are.
+    backends.settings_store = nullptr;
+    backends.autostart = nullptr;
     backends.periods = Periods{
         .clock_ms = 1'000, .rotation_ms = 1'000, .news_ms = 2'000, .quake_ms = 1'000, .media_ms = 500};
 

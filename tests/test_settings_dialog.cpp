@@ -5,10 +5,10 @@
 #include "app/widgets/glyph_cache_label.h"
 #include "settings/settings_dialog.h"
 #include "support/appearance_modes.h"
+#include "support/combo_choice.h"
 #include "support/offline_backends.h"
 #include "support/test_main.h"
 
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -30,20 +30,6 @@ Settings read(const SettingsRecord &config)
 {
     const AlertArea area = config.area();
     return {config.eq_enabled(), area.my_area, area.min_intensity};
-}
-
-// Picks an entry the way a user does: open the list, click the entry.
-void choose(QComboBox *menu, const QString &text)
-{
-    const int index = menu->findText(text);
-    QVERIFY2(index >= 0, qPrintable(text));
-    menu->showPopup();
-    QAbstractItemView *view = menu->view();
-    QVERIFY(QTest::qWaitForWindowExposed(view->window()));
-    const QModelIndex item = view->model()->index(index, 0);
-    view->scrollTo(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
-    QTRY_VERIFY(!view->isVisible());
 }
 
 }  // namespace
@@ -129,9 +115,9 @@ void TestSettingsDialog::widgets_in_order()
 {
     SettingsDialog *d = open();
     QVERIFY(d);
-    const QStringList order = {"display_heading_label", "appearance_btns", "quake_heading_label",
-                               "eq_enabled_switch",     "area_menu",       "min_intensity_menu",
-                               "test_alert_btn",        "close_btn"};
+    const QStringList order = {"display_heading_label", "appearance_btns",   "start_at_login_switch",
+                               "quake_heading_label",   "eq_enabled_switch", "area_menu",
+                               "min_intensity_menu",    "test_alert_btn",    "close_btn"};
     int last_bottom = 0;
     for (const QString &name : order) {
         auto *w = d->findChild<QWidget *>(name);
@@ -144,8 +130,12 @@ void TestSettingsDialog::widgets_in_order()
     QCOMPARE(part<QWidget>(d, "display_heading_label")->y(), 20);
     QCOMPARE(part<QWidget>(d, "appearance_btns")->y(),
              part<QWidget>(d, "display_heading_label")->geometry().bottom() + 1 + 15);
+    // The login switch below the segmented button, 5 + 5 between them, then 5
+    // + 30 to the alert settings.
+    QCOMPARE(part<QWidget>(d, "start_at_login_switch")->y(),
+             part<QWidget>(d, "appearance_btns")->geometry().bottom() + 1 + 10);
     QCOMPARE(part<QWidget>(d, "quake_heading_label")->y(),
-             part<QWidget>(d, "appearance_btns")->geometry().bottom() + 1 + 35);
+             part<QWidget>(d, "start_at_login_switch")->geometry().bottom() + 1 + 35);
     // The test button sits between the minimum-intensity menu and "閉じる",
     // which keeps its 40 above.
     QCOMPARE(part<QWidget>(d, "test_alert_btn")->y(),
@@ -165,6 +155,7 @@ void TestSettingsDialog::widgets_in_order()
     QCOMPARE(part<QPushButton>(d, "appearance_dark_btn")->text(), QStringLiteral("Dark"));
     QCOMPARE(part<QPushButton>(d, "appearance_light_btn")->text(), QStringLiteral("Light"));
     QCOMPARE(part<QCheckBox>(d, "eq_enabled_switch")->text(), QStringLiteral("通知を有効にする"));
+    QCOMPARE(part<QCheckBox>(d, "start_at_login_switch")->text(), QStringLiteral("ログイン時に起動"));
     QCOMPARE(part<QPushButton>(d, "close_btn")->text(), QStringLiteral("閉じる"));
     QCOMPARE(part<QPushButton>(d, "test_alert_btn")->text(), QStringLiteral("テスト通知"));
 
@@ -201,6 +192,9 @@ void TestSettingsDialog::initial_values()
     QCOMPARE(part<QCheckBox>(d, "eq_enabled_switch")->isChecked(), eq_enabled);
     QCOMPARE(part<QComboBox>(d, "area_menu")->currentText(), my_area);
     QCOMPARE(part<QComboBox>(d, "min_intensity_menu")->currentText(), QString::number(min_intensity));
+    // Off at first; here nothing can start the program at login, so it stays so.
+    QVERIFY(!part<QCheckBox>(d, "start_at_login_switch")->isChecked());
+    QVERIFY(!part<QCheckBox>(d, "start_at_login_switch")->isEnabled());
     // The appearance mode is written, never read: neither half is chosen.
     QVERIFY(!part<QPushButton>(d, "appearance_dark_btn")->isChecked());
     QVERIFY(!part<QPushButton>(d, "appearance_light_btn")->isChecked());

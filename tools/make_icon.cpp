@@ -1,6 +1,7 @@
-// Draws Lumaroo's application icon and writes it as app_icon.png (256 px) and
-// app_icon.ico (16 to 256 px) into the folder given as the only argument. Run
-// by the build; no QGuiApplication, so it needs no display.
+// Draws Lumaroo's application icon and writes it as app_icon.png (256 px),
+// app_icon.ico (16 to 256 px) and one app_icon_<size>.png per size of the ICO,
+// for the hicolor icon theme on Linux, into the folder given as the only
+// argument. Run by the build; no QGuiApplication, so it needs no display.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -187,8 +188,12 @@ int main(int argc, char **argv)
     for (std::size_t i = 0; i < k_sizes.size(); ++i)
         images[i] = draw_icon(k_sizes[i]);
 
-    if (!write_file(folder + QStringLiteral("/app_icon.png"), png_bytes(images.back())) ||
-        !write_file(folder + QStringLiteral("/app_icon.ico"), ico_bytes(images))) {
+    bool written = write_file(folder + QStringLiteral("/app_icon.png"), png_bytes(images.back())) &&
+                   write_file(folder + QStringLiteral("/app_icon.ico"), ico_bytes(images));
+    for (const QImage &image : images)
+        written = written && write_file(folder + QStringLiteral("/app_icon_%1.png").arg(image.width()),
+                                        png_bytes(image));
+    if (!written) {
         std::fprintf(stderr, "make_icon: cannot write into %s\n", argv[1]);
         return 1;
     }

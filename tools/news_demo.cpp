@@ -44,6 +44,9 @@ int main(int argc, char **argv)
     backends.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki.ca_certificate()});
     backends.media_session = make_null_media_session();
     backends.media_keys = make_null_media_keys();
+    // A look at the window, not the user's program: their settings stay as they are.
+    backends.settings_store = nullptr;
+    backends.autostart = nullptr;
 
     DashboardApp window(backends);
     QObject::connect(&window, &DashboardApp::window_closed, &app, &QCoreApplication::quit);

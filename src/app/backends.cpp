@@ -2,9 +2,11 @@
 
 #include "media/media_keys.h"
 #include "media/media_session.h"
+#include "platform/autostart.h"
 #include "platform/https_get.h"
 #include "platform/media_platform.h"
 #include "platform/screen_platform.h"
+#include "platform/settings_store.h"
 #include "platform/sound_platform.h"
 
 QString default_rss_url()
@@ -43,5 +45,7 @@ Backends default_backends()
     b.alarm_sound = make_platform_alarm_sound();
     b.screen_power = make_platform_screen_power();
     b.media_pause = make_platform_media_pause();
+    b.settings_store = std::make_shared<SettingsStore>();
+    b.autostart = make_platform_autostart();
     return b;
 }

@@ -9,11 +9,13 @@
 #include <memory>
 
 class AlarmSound;
+class Autostart;
 class HttpsClient;
 class MediaKeys;
 class MediaPause;
 class MediaSession;
 class ScreenPower;
+class SettingsStore;
 
 // How often each activity runs, in milliseconds.
 struct Periods {
@@ -22,6 +24,9 @@ struct Periods {
     int news_ms = 600'000;
     int quake_ms = 10'000;
     int media_ms = 2'000;
+    // How long the mouse pointer rests over the full-screen display before it
+    // hides.
+    int pointer_idle_ms = 3'000;
 };
 
 // Everything the window reaches outside itself. The program always runs with
@@ -39,6 +44,12 @@ struct Backends {
     std::shared_ptr<AlarmSound> alarm_sound;
     std::shared_ptr<ScreenPower> screen_power;
     std::shared_ptr<MediaPause> media_pause;
+    // The settings kept between runs and the entry that starts the program at
+    // login: the user's own in default_backends(). Null: nothing is kept and
+    // the program cannot be set to start at login, so that a window made with
+    // other back-ends never touches the user's settings.
+    std::shared_ptr<SettingsStore> settings_store;
+    std::shared_ptr<Autostart> autostart;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };  // local time
     Periods periods;
     PushTimings push_timings;

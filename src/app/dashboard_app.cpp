@@ -4,7 +4,9 @@
 #include "app/clock_controller.h"
 #include "app/news_ticker.h"
 #include "app/now_playing_panel.h"
+#include "app/pointer_hider.h"
 #include "app/quake_monitor.h"
+#include "app/settings_keeper.h"
 #include "app/widgets/appearance.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
@@ -20,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -109,6 +112,8 @@ DashboardApp::DashboardApp(Backends backends, QWidget *parent)
 
     setup_ui();
     make_controllers();
+    // The choices of the last run, before the first check reads them.
+    settings_keeper_->restore();
     update_clock();
     fetch_rss();
     rotate_news();
@@ -174,6 +179,15 @@ void DashboardApp::make_controllers()
         .scheduler = scheduler_,
         .period_ms = periods.media_ms,
         .design = &design_,
+    });
+    pointer_hider_ = std::make_unique<PointerHider>(periods.pointer_idle_ms);
+    settings_keeper_ = std::make_unique<SettingsKeeper>(SettingsKeeper::Setup{
+        .store = backends_.settings_store,
+        .autostart = backends_.autostart,
+        .config = config,
+        .window = this,
+        .is_fullscreen = [this] { return is_fullscreen; },
+        .set_fullscreen = [this](bool on) { toggle_fullscreen(on); },
     });
 }
 
@@ -337,6 +351,8 @@ void DashboardApp::toggle_fullscreen(std::optional<bool> force)
     // Full screen is the display on the wall: it must not blank while it shows.
     if (backends_.screen_power)
         backends_.screen_power->keep_awake(is_fullscreen);
+    pointer_hider_->set_active(is_fullscreen);
+    settings_keeper_->fullscreen_changed();
 }
 
 void DashboardApp::update_clock()
@@ -396,9 +412,17 @@ QString DashboardApp::format_intensity(const QString &raw)
 
 void DashboardApp::open_settings()
 {
-    (new SettingsDialog(config, prefectures, this, [this](const QString &area, int level) {
-        quake_monitor_->show_test_alert(area, level);
-    }))->show();
+    StartAtLoginChoice login{.on = settings_keeper_->start_at_login()};
+    if (settings_keeper_->can_start_at_login())
+        login.set = [keeper = QPointer<SettingsKeeper>(settings_keeper_.get())](bool on) {
+            return keeper && keeper->set_start_at_login(on);
+        };
+    auto *dialog = new SettingsDialog(
+        config, prefectures, this,
+        [this](const QString &area, int level) { quake_monitor_->show_test_alert(area, level); },
+        std::move(login));
+    connect(dialog, &SettingsDialog::settings_changed, settings_keeper_.get(), &SettingsKeeper::save);
+    dialog->show();
 }
 
 void DashboardApp::fit_to_screen()

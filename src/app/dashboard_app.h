@@ -25,7 +25,9 @@ class AlarmController;
 class ClockController;
 class NewsTicker;
 class NowPlayingPanel;
+class PointerHider;
 class QuakeMonitor;
+class SettingsKeeper;
 
 // The main window: lays out every widget, owns the settings record and one
 // controller per activity (clock, news ticker, earthquake monitor, now-playing
@@ -66,6 +68,7 @@ public:
     NewsTicker &news_ticker() const { return *news_ticker_; }
     QuakeMonitor &quake_monitor() const { return *quake_monitor_; }
     NowPlayingPanel &now_playing() const { return *now_playing_; }
+    PointerHider &pointer_hider() const { return *pointer_hider_; }
 
     // State, in the order the constructor sets it; the shared ones are the
     // handles the controllers and their workers receive.
@@ -120,4 +123,6 @@ private:
     std::unique_ptr<NewsTicker> news_ticker_;
     std::unique_ptr<QuakeMonitor> quake_monitor_;
     std::unique_ptr<NowPlayingPanel> now_playing_;
+    std::unique_ptr<PointerHider> pointer_hider_;
+    std::unique_ptr<SettingsKeeper> settings_keeper_;
 };

@@ -19,6 +19,8 @@ int main(int, char **argv)
     QApplication app(qt_argc, qt_argv);
     QApplication::setApplicationName(QStringLiteral("Lumaroo"));
     QApplication::setApplicationVersion(QStringLiteral(LUMAROO_VERSION));
+    // Pairs the windows with the menu entry and its icon (the Wayland app id).
+    QGuiApplication::setDesktopFileName(QStringLiteral(LUMAROO_APP_ID));
     // Drawn by the build (tools/make_icon), compiled into the executable.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/app_icon.png")));
 

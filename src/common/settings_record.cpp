@@ -29,7 +29,7 @@ void SettingsRecord::set_my_area(const QString &area)
 void SettingsRecord::set_min_intensity(int level)
 {
     std::lock_guard lock(mutex_);
-    min_intensity_ = std::clamp(level, 1, 4);
+    min_intensity_ = std::clamp(level, k_lowest_min_intensity, k_highest_min_intensity);
 }
 
 const QStringList &prefecture_names()

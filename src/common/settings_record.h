@@ -5,11 +5,22 @@
 
 #include <mutex>
 
+// The built-in settings, in force until the user chooses others. The minimum
+// intensity is one of 1 to 4.
+inline constexpr bool k_default_eq_enabled = true;
+inline QString default_my_area()
+{
+    return QStringLiteral("東京都");
+}
+inline constexpr int k_default_min_intensity = 3;
+inline constexpr int k_lowest_min_intensity = 1;
+inline constexpr int k_highest_min_intensity = 4;
+
 // Where the user lives and from which intensity on an earthquake concerns them:
 // the two settings the earthquake worker reads together.
 struct AlertArea {
     QString my_area;
-    int min_intensity = 3;  // 1 to 4
+    int min_intensity = k_default_min_intensity;  // 1 to 4
 
     bool operator==(const AlertArea &) const = default;
 };
@@ -28,9 +39,9 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    bool eq_enabled_ = true;
-    QString my_area_ = QStringLiteral("東京都");
-    int min_intensity_ = 3;
+    bool eq_enabled_ = k_default_eq_enabled;
+    QString my_area_ = default_my_area();
+    int min_intensity_ = k_default_min_intensity;
 };
 
 // The 47 prefectures in the order of their JIS X 0401 codes 01 to 47.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -81,7 +82,7 @@ void ToggleSwitch::paintEvent(QPaintEvent *)
 }
 
 SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QStringList &prefectures,
-                               QWidget *main_window, TestAlert test_alert)
+                               QWidget *main_window, TestAlert test_alert, StartAtLoginChoice start_at_login)
     : QWidget(main_window, Qt::Window | Qt::WindowStaysOnTopHint), config_(std::move(config))
 {
     setObjectName(QStringLiteral("settings_dialog"));
@@ -119,6 +120,21 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     segment("appearance_light_btn", QStringLiteral("Light"), AppearanceMode::Light);
     stack(column, segments, 5, 5);
 
+    auto *login_switch = new ToggleSwitch(QStringLiteral("ログイン時に起動"), this);
+    login_switch->setObjectName(QStringLiteral("start_at_login_switch"));
+    login_switch->setFont(body);
+    login_switch->setChecked(start_at_login.on && start_at_login.set);
+    login_switch->setEnabled(bool(start_at_login.set));
+    connect(login_switch, &QCheckBox::toggled, this,
+            [login_switch, set = std::move(start_at_login.set)](bool on) {
+                if (set && set(on))
+                    return;
+                // Refused: the switch shows what is in force.
+                const QSignalBlocker quiet(login_switch);
+                login_switch->setChecked(!on);
+            });
+    stack(column, login_switch, 5, 5);
+
     stack(column, heading(this, "quake_heading_label", QStringLiteral("緊急地震速報設定")), 30, 10);
 
     // Each widget is given its current value before it is connected: showing the
@@ -130,7 +146,10 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     eq_switch->setObjectName(QStringLiteral("eq_enabled_switch"));
     eq_switch->setFont(body);
     eq_switch->setChecked(enabled);
-    connect(eq_switch, &QCheckBox::toggled, this, [c = config_](bool on) { c->set_eq_enabled(on); });
+    connect(eq_switch, &QCheckBox::toggled, this, [this](bool on) {
+        config_->set_eq_enabled(on);
+        Q_EMIT settings_changed();
+    });
     stack(column, eq_switch, 5, 5);
 
     auto *area_menu = new QComboBox(this);
@@ -141,8 +160,10 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     area_menu->addItems(prefectures);
     area_menu->setCurrentIndex(area_menu->findText(area.my_area));
     // activated: the user's choice, also when it is the one already shown.
-    connect(area_menu, &QComboBox::textActivated, this,
-            [c = config_](const QString &name) { c->set_my_area(name); });
+    connect(area_menu, &QComboBox::textActivated, this, [this](const QString &name) {
+        config_->set_my_area(name);
+        Q_EMIT settings_changed();
+    });
     stack(column, area_menu, 15, 15);
 
     auto *level_menu = new QComboBox(this);
@@ -152,8 +173,10 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     level_menu->addItems(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
     level_menu->setCurrentIndex(level_menu->findText(QString::number(area.min_intensity)));
-    connect(level_menu, &QComboBox::textActivated, this,
-            [c = config_](const QString &level) { c->set_min_intensity(level.toInt()); });
+    connect(level_menu, &QComboBox::textActivated, this, [this](const QString &level) {
+        config_->set_min_intensity(level.toInt());
+        Q_EMIT settings_changed();
+    });
     stack(column, level_menu, 5, 5);
 
     // Lets the user see and hear an alert before a real earthquake brings one.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/appearance_mode.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -7,9 +9,6 @@
 
 #include <optional>
 #include <vector>
-
-// The global appearance: one colour of every pair is shown.
-enum class AppearanceMode { Light, Dark };
 
 // A colour for light appearance and one for dark appearance. Values are named
 // colours ("white", "gray90", "transparent", ...) or "#rrggbb".
