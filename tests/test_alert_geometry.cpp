@@ -8,12 +8,14 @@
 #include "support/test_main.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void cleanup();
     void within_the_screen_data();
     void within_the_screen();
+    void full_screen_is_the_design_scaled();
 
 private:
     // The window's place on the screen as the X server has it.
@@ -207,6 +210,75 @@ void TestAlertGeometry::within_the_screen()
     QVERIFY(close && close->isVisible());
     QVERIFY(screen.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
     QCOMPARE(close->text(), QStringLiteral("閉じる"));
+}
+
+void TestAlertGeometry::full_screen_is_the_design_scaled()
+{
+    app_ = std::make_unique<DashboardApp>(offline_backends());
+    app_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
+    // Once the first media poll has put its text in place, and the layouts have taken it in.
+    QTRY_COMPARE(app_->song_label->text(), QStringLiteral("No Music Detected"));
+    QCOMPARE(app_->size(), QSize(1280, 720));
+    const auto settle = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); };
+    settle();
+
+    QList<QWidget *> parts = {app_->clock_frame,     app_->settings_btn,     app_->fullscreen_btn,
+                              app_->date_label,      app_->time_label,       app_->music_frame,
+                              app_->album_art_label, app_->song_label,       app_->btn_frame,
+                              app_->news_frame,      app_->news_title_label, app_->news_summary_label,
+                              app_->source_label};
+    for (QPushButton *b : app_->music_btns)
+        parts << b;
+    const auto geometry = [this](const QWidget *w) {
+        return QRect(w->mapTo(app_.get(), QPoint(0, 0)), w->size());
+    };
+    QList<QRect> design;
+    for (const QWidget *w : parts)
+        design << geometry(w);
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const double s = std::min(screen.width() / 1280.0, screen.height() / 720.0);
+    app_->toggle_fullscreen(true);
+    QTRY_VERIFY(x_geometry(app_.get()) && *x_geometry(app_.get()) == screen && app_->geometry() == screen);
+    QTRY_COMPARE(app_->time_label->font().pixelSize(), int(std::lround(250 * s)));
+    settle();
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QRect want(
+            QPoint(int(std::lround(design[i].x() * s)), int(std::lround(design[i].y() * s))),
+            QSize(int(std::lround(design[i].width() * s)), int(std::lround(design[i].height() * s))));
+        const QRect got = geometry(parts[i]);
+        // Within two pixels; a label as wide as its text may also be off by
+        // the rounding of its font to whole pixels (under 1 %).
+        const int off =
+            std::max({std::abs(got.left() - want.left()), std::abs(got.top() - want.top()),
+                      std::abs(got.right() - want.right()), std::abs(got.bottom() - want.bottom())});
+        const int rounding = qobject_cast<const QLabel *>(parts[i]) ? want.width() / 100 : 0;
+        QVERIFY2(off <= 2 + rounding,
+                 qPrintable(QStringLiteral("%1: %2,%3 %4x%5, the design's times %6 is %7,%8 %9x%10")
+                                .arg(parts[i]->objectName())
+                                .arg(got.x())
+                                .arg(got.y())
+                                .arg(got.width())
+                                .arg(got.height())
+                                .arg(s)
+                                .arg(want.x())
+                                .arg(want.y())
+                                .arg(want.width())
+                                .arg(want.height())));
+    }
+    // No text cut: every label is as large as what it shows.
+    for (const QLabel *label : app_->findChildren<QLabel *>())
+        if (label->isVisible())
+            QVERIFY2(label->size().expandedTo(label->sizeHint()) == label->size(),
+                     qPrintable(label->objectName()));
+
+    // And back: the design as it was.
+    app_->toggle_fullscreen(false);
+    QTRY_COMPARE(app_->size(), QSize(1280, 720));
+    settle();
+    for (qsizetype i = 0; i < parts.size(); ++i)
+        QCOMPARE(geometry(parts[i]), design[i]);
 }
 
 int main(int argc, char *argv[])

@@ -82,6 +82,17 @@ QVBoxLayout *column_of(QWidget *frame)
     return column;
 }
 
+// Lays out `widget` at once, its children first: each one's least size is
+// what its parent's layout reads.
+void activate_layouts(QWidget *widget)
+{
+    for (QObject *child : widget->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+            activate_layouts(w);
+    if (widget->layout())
+        widget->layout()->activate();
+}
+
 // A grid cell with padding around the widget that fills it.
 QLayout *padded(DesignScale &design, QWidget *widget, int left, int top, int right, int bottom)
 {
@@ -339,13 +350,22 @@ void DashboardApp::setup_ui()
 void DashboardApp::toggle_fullscreen(std::optional<bool> force)
 {
     is_fullscreen = force.value_or(!is_fullscreen);
+    const bool was_fullscreen = windowState() & Qt::WindowFullScreen;
     if (is_fullscreen) {
+        if (!was_fullscreen)
+            windowed_geometry_ = geometry();
+        // A wall display started without a window manager (a kiosk session)
+        // has nobody else to make the window cover the screen. Before the
+        // state: a new geometry would end it.
+        setGeometry(screen()->geometry());
         setWindowState(windowState() | Qt::WindowFullScreen);
     } else {
         // Back to the design's own sizes first, so that nothing holds the
         // window larger than 1280 x 720.
         fit_to_screen();
         setWindowState(windowState() & ~Qt::WindowFullScreen);
+        if (was_fullscreen && windowed_geometry_.isValid())
+            setGeometry(windowed_geometry_);
     }
     fullscreen_btn->setText(is_fullscreen ? QStringLiteral("❐") : QStringLiteral("⛶"));
     // Full screen is the display on the wall: it must not blank while it shows.
@@ -433,13 +453,18 @@ void DashboardApp::fit_to_screen()
     if (scale == design_.scale())
         return;
     design_.apply(scale);
+    // The window's least size follows at once, not at the next turn of the
+    // event loop: a window leaving full screen must be able to shrink now.
+    activate_layouts(this);
     now_playing_->set_art_side(design_.px(k_art_side));
 }
 
 void DashboardApp::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (is_fullscreen && (windowState() & Qt::WindowFullScreen))
+    // Not the window state: without a window manager to confirm it, Qt soon
+    // reads the window as not full screen while it still covers the screen.
+    if (is_fullscreen)
         fit_to_screen();
 }
 

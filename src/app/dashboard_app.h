@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QJsonValue>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -117,6 +118,7 @@ private:
 
     Backends backends_;
     DesignScale design_;
+    QRect windowed_geometry_;  // where the window was before it went full screen
     std::shared_ptr<Scheduler> scheduler_;
     std::unique_ptr<AlarmController> alarm_;
     std::unique_ptr<ClockController> clock_;
