@@ -30,7 +30,8 @@ format:
 clean:
 	rm -rf build
 
-# Idle cost of the real program: first frame, CPU over 60 s, peak memory.
+# Idle cost of the real program, windowed and in full screen on 4K: first
+# frame, CPU over 60 s against its budget, peak memory.
 bench:
 	scripts/bench_idle.sh 60
 
