@@ -125,6 +125,7 @@ private Q_SLOTS:
     void long_titles_cut_to_three_lines_data();
     void long_titles_cut_to_three_lines();
     void worker_chain_shows_what_plays();
+    void art_at_its_shown_size_in_device_pixels();
     void control_music_data();
     void control_music();
 };
@@ -377,6 +378,36 @@ void TestNowPlaying::worker_chain_shows_what_plays()
     session->set({});
     QTRY_COMPARE(p.song->text(), QStringLiteral("No Music Detected"));
     QCOMPARE(p.art->text(), QStringLiteral("♫"));
+}
+
+void TestNowPlaying::art_at_its_shown_size_in_device_pixels()
+{
+    // Also run with QT_SCALE_FACTOR=2: a high-density screen.
+    auto session = std::make_shared<ScriptedSession>();
+    Panel p(session);
+    const qreal ratio = p.art->devicePixelRatioF();
+    // Sharp edges, which a picture stretched from a smaller one would blur.
+    QImage cover(QSize(800, 800), QImage::Format_RGB32);
+    cover.fill(QColor(18, 52, 86));
+    for (int y = 0; y < cover.height(); y += 2)
+        for (int x = 0; x < cover.width(); ++x)
+            cover.setPixelColor(x, y, Qt::white);
+    session->set({QStringLiteral("Track"), png_bytes(cover)});
+    p.panel->update_music_info();
+    const QSize design = QSize(220, 220) * ratio;
+    QTRY_COMPARE(p.art->pixmap().size(), design);
+    QCOMPARE(p.art->pixmap().deviceIndependentSize(), QSizeF(220, 220));
+
+    // Full screen on a screen one and a half times the design: stretched at
+    // once, resampled to the new side in device pixels at the next poll.
+    p.panel->set_art_side(330);
+    QCOMPARE(p.art->pixmap().deviceIndependentSize(), QSizeF(330, 330));
+    QTRY_COMPARE(p.art->pixmap().size(), QSize(330, 330) * ratio);
+    QCOMPARE(p.art->pixmap().deviceIndependentSize(), QSizeF(330, 330));
+    // What the resampler makes of the cover at that size, not a stretched copy.
+    QImage exact = make_artwork(cover, int(330 * ratio))->art;
+    exact.setDevicePixelRatio(ratio);
+    QCOMPARE(p.art->pixmap().toImage().convertToFormat(exact.format()), exact);
 }
 
 void TestNowPlaying::control_music_data()
