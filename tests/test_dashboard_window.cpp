@@ -378,19 +378,20 @@ void TestDashboardWindow::escape_only_on_main_window()
 void TestDashboardWindow::after_dropped_once_window_closed()
 {
     auto scheduler = app_->scheduler();
+    const QPointer<QObject> window(app_.get());
     bool ran = false;
     app_->show();
     app_->close();
-    scheduler->after(0, [&] { ran = true; });
+    scheduler->after(0, window, [&] { ran = true; });
     app_.reset();
     // A worker's late call, then one to a scheduler that is still open: once
     // the second has run, the first would have run too.
     QObject context;
     auto sentinel = Scheduler::create(&context);
     bool sentinel_ran = false;
-    std::thread late([scheduler, sentinel, &ran, &sentinel_ran] {
-        scheduler->after(0, [&ran] { ran = true; });
-        sentinel->after(0, [&sentinel_ran] { sentinel_ran = true; });
+    std::thread late([scheduler, sentinel, window, &context, &ran, &sentinel_ran] {
+        scheduler->after(0, window, [&ran] { ran = true; });
+        sentinel->after(0, &context, [&sentinel_ran] { sentinel_ran = true; });
     });
     late.join();
     QTRY_VERIFY(sentinel_ran);

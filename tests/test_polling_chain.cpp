@@ -57,20 +57,23 @@ void TestPollingChain::runs_on_a_worker_and_hands_over_on_the_ui_thread()
     Ui ui_side;
     auto record = std::make_shared<Record>();
     QThread *ui = QThread::currentThread();
-    auto chain = PollingChain::create(ui_side.scheduler, 1, [record, ui]() -> Scheduler::Action {
-        const int alive = ++record->alive;
-        int most = record->most_alive;
-        while (alive > most && !record->most_alive.compare_exchange_weak(most, alive)) {
-        }
-        const bool on_worker = QThread::currentThread() != ui;
-        QThread::msleep(2);  // long enough for an overlapping start to show
-        --record->alive;
-        ++record->runs;
-        return [record, ui, on_worker] {
+    auto chain = PollingChain::create<bool>(
+        ui_side.scheduler, 1, &ui_side.context,
+        [record, ui] {
+            const int alive = ++record->alive;
+            int most = record->most_alive;
+            while (alive > most && !record->most_alive.compare_exchange_weak(most, alive)) {
+            }
+            const bool on_worker = QThread::currentThread() != ui;
+            QThread::msleep(2);  // long enough for an overlapping start to show
+            --record->alive;
+            ++record->runs;
+            return on_worker;
+        },
+        [record, ui](bool on_worker) {
             if (on_worker && QThread::currentThread() == ui)
                 ++record->on_ui_thread;
-        };
-    });
+        });
     chain->start();
     QTRY_VERIFY(chain->finished_runs() >= 20);
     // Counted after the hand-over ran: every counted run has shown its result.
@@ -85,16 +88,18 @@ void TestPollingChain::next_poll_starts_a_period_after_the_last_ended()
     QElapsedTimer clock;
     clock.start();
     constexpr int period = 30;
-    auto chain = PollingChain::create(ui_side.scheduler, period, [record, clock]() -> Scheduler::Action {
-        {
-            std::lock_guard lock(record->mutex);
-            record->starts.push_back(clock.elapsed());
-        }
-        QThread::msleep(20);
-        std::lock_guard lock(record->mutex);
-        record->ends.push_back(clock.elapsed());
-        return {};
-    });
+    auto chain = PollingChain::create<bool>(ui_side.scheduler, period, &ui_side.context,
+                                            [record, clock] {
+                                                {
+                                                    std::lock_guard lock(record->mutex);
+                                                    record->starts.push_back(clock.elapsed());
+                                                }
+                                                QThread::msleep(20);
+                                                std::lock_guard lock(record->mutex);
+                                                record->ends.push_back(clock.elapsed());
+                                                return true;
+                                            },
+                                            {});
     chain->start();
     QTRY_VERIFY(chain->finished_runs() >= 5);
     std::lock_guard lock(record->mutex);
@@ -118,17 +123,24 @@ void TestPollingChain::failures_lose_a_poll_not_the_chain()
     QFETCH(QString, where);
     Ui ui_side;
     auto record = std::make_shared<Record>();
-    auto chain = PollingChain::create(ui_side.scheduler, 1, [record, where]() -> Scheduler::Action {
-        const int run = ++record->runs;
-        if (run % 2 == 1) {
-            if (where == QLatin1String("work"))
-                throw std::runtime_error("broken reply");
-            if (where == QLatin1String("memory"))
-                throw std::bad_alloc();
-            return [] { throw std::runtime_error("broken widget"); };
-        }
-        return [record] { ++record->on_ui_thread; };
-    });
+    // An odd run fails where the row says; the even ones show.
+    auto chain = PollingChain::create<int>(
+        ui_side.scheduler, 1, &ui_side.context,
+        [record, where] {
+            const int run = ++record->runs;
+            if (run % 2 == 1) {
+                if (where == QLatin1String("work"))
+                    throw std::runtime_error("broken reply");
+                if (where == QLatin1String("memory"))
+                    throw std::bad_alloc();
+            }
+            return run;
+        },
+        [record](int run) {
+            if (run % 2 == 1)
+                throw std::runtime_error("broken widget");
+            ++record->on_ui_thread;
+        });
     chain->start();
     QTRY_VERIFY(chain->finished_runs() >= 10);
     // Every other poll failed; the others were shown.
@@ -148,13 +160,13 @@ void TestPollingChain::no_thread_to_be_had_retries()
         }
         return start_detached_worker(std::move(poll));
     };
-    auto chain = PollingChain::create(
-        ui_side.scheduler, 5,
-        [record]() -> Scheduler::Action {
+    auto chain = PollingChain::create<bool>(
+        ui_side.scheduler, 5, &ui_side.context,
+        [record] {
             ++record->runs;
-            return {};
+            return true;
         },
-        launch);
+        {}, launch);
     chain->start();
     QTRY_VERIFY(chain->finished_runs() >= 2);
     QCOMPARE(refused.load(), 3);
@@ -165,10 +177,12 @@ void TestPollingChain::ends_with_its_scheduler()
     Ui ui_side;
     auto scheduler = ui_side.scheduler;
     auto record = std::make_shared<Record>();
-    auto chain = PollingChain::create(scheduler, 1, [record]() -> Scheduler::Action {
-        ++record->runs;
-        return {};
-    });
+    auto chain = PollingChain::create<bool>(scheduler, 1, &ui_side.context,
+                                            [record] {
+                                                ++record->runs;
+                                                return true;
+                                            },
+                                            {});
     chain->start();
     QTRY_VERIFY(chain->finished_runs() >= 3);
     scheduler->close();
@@ -180,7 +194,7 @@ void TestPollingChain::ends_with_its_scheduler()
     QObject other;
     auto sentinel = Scheduler::create(&other);
     bool sentinel_ran = false;
-    sentinel->after(20, [&sentinel_ran] { sentinel_ran = true; });
+    sentinel->after(20, &other, [&sentinel_ran] { sentinel_ran = true; });
     QTRY_VERIFY(sentinel_ran);
     QVERIFY(wait_for_workers(10s));
     QCOMPARE(record->runs.load(), runs);

@@ -17,9 +17,7 @@ bool pauses_music(AlarmKind kind)
 
 }  // namespace
 
-AlarmController::AlarmController(Setup setup)
-    : setup_(std::move(setup)), context_(std::make_unique<QObject>())
-{}
+AlarmController::AlarmController(Setup setup) : setup_(std::move(setup)) {}
 
 AlarmController::~AlarmController()
 {
@@ -35,8 +33,9 @@ void AlarmController::alert_shown(AlertWindow *window)
     const bool known = std::find(followed_.begin(), followed_.end(), window) != followed_.end();
     if (!known) {
         followed_.push_back(window);
-        QObject::connect(window, &AlertWindow::dismissed, context_.get(),
-                         [this, window] { dismissed(window); });
+        // Windows outlive the controller (they close with the main window,
+        // after it): the connection ends with whichever goes first.
+        connect(window, &AlertWindow::dismissed, this, [this, window] { dismissed(window); });
     }
     if (setup_.screen)
         setup_.screen->wake();
@@ -68,7 +67,7 @@ void AlarmController::dismissed(const AlertWindow *window)
     // A newer alert replaces the one on screen by closing it first and showing
     // itself right after: the music stays paused across the change.
     if (pausing_.empty() && setup_.scheduler)
-        setup_.scheduler->after(0, [this] { resume_if_no_pausing_alert(); });
+        setup_.scheduler->after(0, this, [this] { resume_if_no_pausing_alert(); });
     else if (pausing_.empty())
         resume_if_no_pausing_alert();
 }

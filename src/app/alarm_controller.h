@@ -16,7 +16,7 @@ class ScreenPower;
 // its chime, wakes the screen, and pauses the followed media player while a
 // full-screen alert or an early warning is on screen. Told of each window the
 // moment it is shown; follows it until its dismissed() signal.
-class AlarmController {
+class AlarmController : public QObject {
 public:
     struct Setup {
         std::shared_ptr<AlarmSound> sound;
@@ -36,9 +36,6 @@ private:
     void resume_if_no_pausing_alert();
 
     Setup setup_;
-    // Ends the connections to windows that outlive the controller (they close
-    // with the main window, after it).
-    std::unique_ptr<QObject> context_;
     const AlertWindow *sounding_ = nullptr;      // the window whose chime plays; identity only
     std::vector<const AlertWindow *> followed_;  // shown and not yet dismissed
     std::vector<const AlertWindow *> pausing_;

@@ -17,6 +17,5 @@ void ClockController::update_clock()
     const QDateTime now = now_();
     time_label_->setText(clock_time_text(now.time()));
     date_label_->setText(era_date_text(now.date()));
-    // The scheduler runs this only while the window, which owns us, is open.
-    scheduler_->after(period_ms_, [this] { update_clock(); });
+    scheduler_->after(period_ms_, this, [this] { update_clock(); });
 }

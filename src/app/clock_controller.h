@@ -3,6 +3,7 @@
 #include "common/scheduler.h"
 
 #include <QDateTime>
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -11,7 +12,7 @@ class QLabel;
 class GlyphCacheLabel;
 
 // The clock: the time and the era date, refreshed every period on the UI thread.
-class ClockController {
+class ClockController : public QObject {
 public:
     ClockController(QLabel *date_label, GlyphCacheLabel *time_label, std::shared_ptr<Scheduler> scheduler,
                     std::function<QDateTime()> now, int period_ms);

@@ -43,7 +43,7 @@ public:
 
     // Runs `action` once on the UI thread after `ms`; any thread; dropped once
     // the window has closed.
-    void after(int ms, Scheduler::Action action) { scheduler_->after(ms, std::move(action)); }
+    void after(int ms, Scheduler::Action action) { scheduler_->after(ms, this, std::move(action)); }
     std::shared_ptr<Scheduler> scheduler() const { return scheduler_; }
 
     void setup_ui();

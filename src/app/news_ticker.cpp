@@ -20,18 +20,22 @@ NewsTicker::NewsTicker(Setup setup) : setup_(std::move(setup))
 {
     // The worker gets copies and shared handles only; the list is replaced in
     // one step, and only by a feed that was read whole.
-    fetches_ = PollingChain::create(
-        setup_.scheduler, setup_.fetch_period_ms,
-        [news_data = setup_.news_data, https = setup_.https, url = QUrl(setup_.url)]() -> Scheduler::Action {
+    // Nothing to show at once: the next rotation reads the new list.
+    fetches_ = PollingChain::create<bool>(
+        setup_.scheduler, setup_.fetch_period_ms, this,
+        [news_data = setup_.news_data, https = setup_.https, url = QUrl(setup_.url)] {
             if (!https)
-                return {};
+                return false;
             const HttpsReply reply = https->get(url, k_fetch_timeout_ms, k_max_feed_bytes, k_max_redirects);
-            if (reply.ok() && reply.status >= 200 && reply.status < 300) {
-                if (std::optional<std::vector<Headline>> headlines = headlines_from_feed(reply.body))
-                    news_data->store(std::move(*headlines));
-            }
-            return {};
-        });
+            if (!reply.ok() || reply.status < 200 || reply.status >= 300)
+                return false;
+            std::optional<std::vector<Headline>> headlines = headlines_from_feed(reply.body);
+            if (!headlines)
+                return false;
+            news_data->store(std::move(*headlines));
+            return true;
+        },
+        {});
 }
 
 void NewsTicker::fetch_rss()
@@ -49,6 +53,5 @@ void NewsTicker::rotate_news()
         setup_.summary_label->show_text(item.summary);
         index = step->next_index;
     }
-    // The scheduler runs this only while the window, which owns us, is open.
-    setup_.scheduler->after(setup_.rotation_period_ms, [this] { rotate_news(); });
+    setup_.scheduler->after(setup_.rotation_period_ms, this, [this] { rotate_news(); });
 }

@@ -4,6 +4,7 @@
 #include "common/scheduler.h"
 #include "news/news_data.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -13,7 +14,7 @@ class FittedLabel;
 
 // The news panel: a polling chain fetches the feed into the shared headline
 // list; a timer chain on the UI thread shows one headline after another.
-class NewsTicker {
+class NewsTicker : public QObject {
 public:
     struct Setup {
         std::shared_ptr<NewsData> news_data;

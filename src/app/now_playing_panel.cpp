@@ -30,16 +30,12 @@ NowPlayingPanel::NowPlayingPanel(Setup setup)
       artwork_cache_(std::make_shared<ArtworkCache>())
 {
     art_device_side_->store(art_device_side());
-    polls_ = PollingChain::create(setup_.scheduler, setup_.period_ms,
-                                  [this, session = setup_.media_session, cache = artwork_cache_,
-                                   side = art_device_side_]() -> Scheduler::Action {
-                                      NowPlaying result = session
-                                                              ? get_media_info(*session, *cache, side->load())
-                                                              : NowPlaying{};
-                                      // Run by the scheduler on the UI thread, and only while the window,
-                                      // which owns this panel, is open; the worker never calls it.
-                                      return [this, result = std::move(result)] { show(result); };
-                                  });
+    polls_ = PollingChain::create<NowPlaying>(
+        setup_.scheduler, setup_.period_ms, this,
+        [session = setup_.media_session, cache = artwork_cache_, side = art_device_side_] {
+            return session ? get_media_info(*session, *cache, side->load()) : NowPlaying{};
+        },
+        [this](NowPlaying result) { show(result); });
 }
 
 ColourPair NowPlayingPanel::theme_button_fill()

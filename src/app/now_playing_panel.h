@@ -6,6 +6,7 @@
 #include "media/media_info.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -22,7 +23,7 @@ class QPushButton;
 
 // The now-playing panel: a polling chain asks the media session what plays and
 // hands the result to the panel; the three buttons press media keys.
-class NowPlayingPanel {
+class NowPlayingPanel : public QObject {
 public:
     struct Setup {
         QLabel *album_art_label = nullptr;

@@ -3,7 +3,7 @@
 #include "app/alert_windows.h"
 #include "app/early_warning_window.h"
 #include "app/tsunami_window.h"
-#include "common/worker_thread.h"
+#include "common/worker_handoff.h"
 #include "platform/https_get.h"
 #include "platform/quake_push_client.h"
 #include "quake/early_warning.h"
@@ -31,21 +31,22 @@ constexpr qint64 k_unreachable_after_s = 60;
 
 }  // namespace
 
-QuakeMonitor::QuakeMonitor(Setup setup)
-    : setup_(std::move(setup)), ledger_(std::make_shared<PushLedger>()), context_(std::make_unique<QObject>())
+QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std::make_shared<PushLedger>())
 {
-    checks_ = PollingChain::create(
-        setup_.scheduler, setup_.period_ms,
-        [this, config = setup_.config, last_eq_id = setup_.last_eq_id, https = setup_.https, url = setup_.url,
-         ledger = ledger_]() -> Scheduler::Action {
+    // Nothing when the service was not reached (or not asked, alerts being off).
+    using Check = std::optional<QuakeDecision>;
+    checks_ = PollingChain::create<Check>(
+        setup_.scheduler, setup_.period_ms, this,
+        [config = setup_.config, last_eq_id = setup_.last_eq_id, https = setup_.https, url = setup_.url,
+         ledger = ledger_]() -> Check {
             if (!config->eq_enabled() || !https)
-                return {};
+                return std::nullopt;
             // The body is read as JSON whatever the HTTP status; only a failed
             // exchange (no connection, timeout, bad certificate, too large) ends
             // here.
             const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_body);
             if (!reply.ok())
-                return {};
+                return std::nullopt;
             const QuakeDecision decision = decide_on_response(
                 reply.body, *last_eq_id, [&config] { return config->area(); },
                 // The same report came a minute earlier by push: taken then.
@@ -55,20 +56,19 @@ QuakeMonitor::QuakeMonitor(Setup setup)
                 });
             if (decision.remember)
                 *last_eq_id = *decision.remember;
-            // Run by the scheduler on the UI thread, and only while the window,
-            // which owns this monitor, is open; the worker never calls it.
-            return [this, decision] {
-                note_contact();
-                if (decision.summary)
-                    carry_out(state_.take_polled_report(decision.report, {true, decision.area}));
-            };
+            return decision;
+        },
+        [this](Check check) {
+            if (!check)
+                return;
+            note_contact();
+            if (check->summary)
+                carry_out(state_.take_polled_report(check->report, {true, check->area}));
         });
 
-    tick_timer_ = std::make_unique<QTimer>();
+    tick_timer_ = new QTimer(this);
     tick_timer_->setInterval(std::max(1, setup_.push_timings.tick_ms));
-    // The monitor is no QObject: the timer and the client it owns are the
-    // connections' context, so no call can come once they are gone.
-    QObject::connect(tick_timer_.get(), &QTimer::timeout, tick_timer_.get(), [this] { tick(); });
+    connect(tick_timer_, &QTimer::timeout, this, [this] { tick(); });
     last_contact_ = setup_.now();
     tick_timer_->start();
 }
@@ -128,13 +128,12 @@ template <class W> void QuakeMonitor::open(QPointer<W> &place, W *window, AlertS
 {
     if (place) {
         // Replaced, not closed by the user: the state knows it already.
-        QObject::disconnect(place, &AlertWindow::dismissed, context_.get(), nullptr);
+        disconnect(place, &AlertWindow::dismissed, this, nullptr);
         place->hide();
         place->deleteLater();
     }
     place = window;
-    QObject::connect(window, &AlertWindow::dismissed, context_.get(),
-                     [this, slot] { state_.window_closed(slot); });
+    connect(window, &AlertWindow::dismissed, this, [this, slot] { state_.window_closed(slot); });
     present(window);
 }
 
@@ -212,18 +211,14 @@ void QuakeMonitor::take_text_frame(const QString &text)
         ++handled_frames_;
         return;
     }
-    const bool started = start_detached_worker([scheduler = setup_.scheduler, text, this] {
-        try {
-            std::optional<PushMessage> message = read_push_frame(text.toUtf8());
-            scheduler->after(0, [this, message = std::move(message)] {
-                ++handled_frames_;
-                if (message)
-                    take_push_message(*message);
-            });
-        } catch (...) {
-            // Out of memory for one frame: that frame is lost, nothing else.
-        }
-    });
+    // Out of memory for one frame: that frame is lost, nothing else.
+    const bool started = run_on_worker<std::optional<PushMessage>>(
+        setup_.scheduler, this, [text] { return read_push_frame(text.toUtf8()); },
+        [this](std::optional<PushMessage> message) {
+            ++handled_frames_;
+            if (message)
+                take_push_message(*message);
+        });
     if (!started)
         ++handled_frames_;
 }
@@ -256,28 +251,33 @@ void QuakeMonitor::catch_up()
     if (catch_up_running_ || !setup_.https || !setup_.config->eq_enabled())
         return;
     catch_up_running_ = true;
-    const bool started = start_detached_worker(
-        [this, scheduler = setup_.scheduler, https = setup_.https, url = setup_.history_url] {
-            bool ok = false;
-            std::vector<PushMessage> items;
+    struct CatchUp {
+        bool reached = false;
+        std::vector<PushMessage> items;
+    };
+    const bool started = run_on_worker<CatchUp>(
+        setup_.scheduler, this,
+        [https = setup_.https, url = setup_.history_url] {
+            CatchUp c;
             try {
                 const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_history_body);
-                ok = reply.ok();
-                if (ok)
-                    items = read_history(reply.body);
+                c.reached = reply.ok();
+                if (c.reached)
+                    c.items = read_history(reply.body);
             } catch (...) {
                 // Out of memory: this catch-up is lost; the next connection tries again.
-                items.clear();
+                c.items.clear();
             }
             // Also after a failure: the next connection may catch up again.
-            scheduler->after(0, [this, ok, items = std::move(items)] {
-                catch_up_running_ = false;
-                if (ok)
-                    note_contact();
-                for (const PushMessage &item : items)
-                    take_push_message(item);
-                ++finished_catch_ups_;
-            });
+            return c;
+        },
+        [this](CatchUp c) {
+            catch_up_running_ = false;
+            if (c.reached)
+                note_contact();
+            for (const PushMessage &item : c.items)
+                take_push_message(item);
+            ++finished_catch_ups_;
         });
     if (!started)
         catch_up_running_ = false;

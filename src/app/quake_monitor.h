@@ -38,7 +38,7 @@ class TsunamiWindow;
 // the monitor carries it out with its three kinds of window, one of each at a
 // time. A marker on the main window says when neither road has reached the
 // service for a minute.
-class QuakeMonitor {
+class QuakeMonitor : public QObject {
 public:
     struct Setup {
         std::shared_ptr<SettingsRecord> config;
@@ -108,9 +108,7 @@ private:
     std::shared_ptr<PushLedger> ledger_;
     std::shared_ptr<PollingChain> checks_;
     std::unique_ptr<QuakePushClient> push_;
-    std::unique_ptr<QTimer> tick_timer_;
-    // The context of the windows' connections: none reaches a monitor that is gone.
-    std::unique_ptr<QObject> context_;
+    QTimer *tick_timer_ = nullptr;
 
     AlertState state_;
     QPointer<ReportWindow> alert_window_;

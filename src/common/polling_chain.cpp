@@ -1,15 +1,9 @@
 #include "common/polling_chain.h"
 
-std::shared_ptr<PollingChain> PollingChain::create(std::shared_ptr<Scheduler> scheduler, int period_ms,
-                                                   Work work, Launcher launch)
-{
-    return std::shared_ptr<PollingChain>(
-        new PollingChain(std::move(scheduler), period_ms, std::move(work), std::move(launch)));
-}
-
-PollingChain::PollingChain(std::shared_ptr<Scheduler> scheduler, int period_ms, Work work, Launcher launch)
-    : scheduler_(std::move(scheduler)), period_ms_(period_ms), work_(std::move(work)),
-      launch_(std::move(launch))
+PollingChain::PollingChain(std::shared_ptr<Scheduler> scheduler, int period_ms, QObject *receiver, Poll poll,
+                           Show show, Launcher launch)
+    : scheduler_(std::move(scheduler)), period_ms_(period_ms), receiver_(receiver), poll_(std::move(poll)),
+      show_(std::move(show)), launch_(std::move(launch))
 {}
 
 void PollingChain::start()
@@ -26,18 +20,19 @@ void PollingChain::start()
 
 void PollingChain::run()
 {
-    Scheduler::Action show;
+    std::any result;
     try {
-        show = work_();
+        result = poll_();
     } catch (...) {
         // A broken reply, out of memory: this poll is lost, the chain is not.
+        result.reset();
     }
     try {
         // Registered before the re-arming, so it runs first.
-        scheduler_->after(0, [self = shared_from_this(), show = std::move(show)] {
+        scheduler_->after(0, receiver_, [self = shared_from_this(), result = std::move(result)]() mutable {
             try {
-                if (show)
-                    show();
+                if (self->show_ && result.has_value())
+                    self->show_(result);
             } catch (...) {
             }
             self->finished_.fetch_add(1);
@@ -51,7 +46,7 @@ void PollingChain::rearm()
 {
     // Out of memory even for this would end the chain; nothing better can be done then.
     try {
-        scheduler_->after(period_ms_, [self = shared_from_this()] { self->start(); });
+        scheduler_->after(period_ms_, receiver_, [self = shared_from_this()] { self->start(); });
     } catch (...) {
     }
 }
