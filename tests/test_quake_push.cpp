@@ -204,8 +204,8 @@ void TestQuakePush::start_app(const QDateTime &now, const QString &my_area)
                                  .max_retry_ms = 2'000,
                                  .ping_ms = 300,
                                  .dead_ms = 3'000,
-                                 .stable_ms = 60'000,
-                                 .tick_ms = 20};
+                                 .stable_ms = 60'000};
+    b.periods.alert_tick_ms = 20;
     app_ = std::make_unique<DashboardApp>(b);
     app_->config->set_my_area(my_area);
     app_->show();

@@ -128,7 +128,8 @@ void TestQuakeWindows::start(const QString &my_area, int min_intensity)
         .push_url = QUrl(),
         .history_url = QUrl(),
         .now = clock_->function(),
-        .push_timings = PushTimings{.tick_ms = 10},
+        .push_timings = PushTimings{},
+        .tick_ms = 10,
         .status_label = nullptr,
     };
     monitor_ = std::make_unique<QuakeMonitor>(setup);

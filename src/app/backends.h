@@ -24,6 +24,8 @@ struct Periods {
     int news_ms = 600'000;
     int quake_ms = 10'000;
     int media_ms = 2'000;
+    // Alert countdowns and the "unreachable" marker are brought up to date this often.
+    int alert_tick_ms = 1'000;
     // How long the mouse pointer rests over the full-screen display before it
     // hides.
     int pointer_idle_ms = 3'000;

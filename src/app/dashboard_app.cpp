@@ -179,6 +179,7 @@ void DashboardApp::make_controllers()
         .history_url = QUrl(backends_.quake_history_url),
         .now = backends_.now,
         .push_timings = backends_.push_timings,
+        .tick_ms = periods.alert_tick_ms,
         .status_label = quake_status_label,
     });
     now_playing_ = std::make_unique<NowPlayingPanel>(NowPlayingPanel::Setup{

@@ -67,7 +67,7 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
         });
 
     tick_timer_ = new QTimer(this);
-    tick_timer_->setInterval(std::max(1, setup_.push_timings.tick_ms));
+    tick_timer_->setInterval(std::max(1, setup_.tick_ms));
     connect(tick_timer_, &QTimer::timeout, this, [this] { tick(); });
     last_contact_ = setup_.now();
     tick_timer_->start();

@@ -7,7 +7,6 @@ struct PushTimings {
     int ping_ms = 30'000;        // a ping this often keeps an idle connection proven
     int dead_ms = 90'000;        // no frame and no pong this long (or no handshake): dead
     int stable_ms = 60'000;      // a connection up this long starts the waits from the first again
-    int tick_ms = 1'000;         // countdowns and the connection marker are brought up to date this often
 };
 
 // The wait before reconnect attempt `step` (0 for the first after a close):
