@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 __builtin_trap();
         }
         if (first.alert) {
-            const QString label = intensity_label(first.alert->max_i);
+            const QString label = first.alert->max_i.label();
             (void)label;
         }
     }

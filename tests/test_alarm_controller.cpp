@@ -22,16 +22,16 @@ namespace {
 
 using Log = std::shared_ptr<QStringList>;
 
-QString kind_name(AlarmKind kind)
+QString kind_name(AlertKind kind)
 {
     switch (kind) {
-    case AlarmKind::Popup:
+    case AlertKind::Popup:
         return QStringLiteral("Popup");
-    case AlarmKind::Full:
+    case AlertKind::Full:
         return QStringLiteral("Full");
-    case AlarmKind::EarlyWarning:
+    case AlertKind::EarlyWarning:
         return QStringLiteral("EarlyWarning");
-    case AlarmKind::Tsunami:
+    case AlertKind::Tsunami:
         return QStringLiteral("Tsunami");
     }
     return {};
@@ -40,7 +40,7 @@ QString kind_name(AlarmKind kind)
 class RecordedSound final : public AlarmSound {
 public:
     explicit RecordedSound(Log log) : log_(std::move(log)) {}
-    void play(AlarmKind kind) override { log_->append(QStringLiteral("play ") + kind_name(kind)); }
+    void play(AlertKind kind) override { log_->append(QStringLiteral("play ") + kind_name(kind)); }
     void stop() override { log_->append(QStringLiteral("stop")); }
 
 private:
@@ -73,7 +73,7 @@ private:
 // An alert window of the kinds the earthquake monitor itself does not raise.
 class OtherAlert final : public AlertWindow {
 public:
-    OtherAlert(AlarmKind kind, QWidget *main_window) : AlertWindow(kind, Cover::Centred, main_window)
+    OtherAlert(AlertKind kind, QWidget *main_window) : AlertWindow(kind, Cover::Centred, main_window)
     {
         setObjectName(QStringLiteral("other_alert"));
         resize(200, 100);
@@ -161,7 +161,7 @@ void TestAlarmController::alarms()
             windows << app_->quake_monitor().alert_window();
         } else if (step == QLatin1String("early") || step == QLatin1String("tsunami")) {
             auto *w = new OtherAlert(
-                step == QLatin1String("early") ? AlarmKind::EarlyWarning : AlarmKind::Tsunami, app_.get());
+                step == QLatin1String("early") ? AlertKind::EarlyWarning : AlertKind::Tsunami, app_.get());
             app_->quake_monitor().present(w);
             windows << w;
         } else if (step.startsWith(QLatin1String("again "))) {

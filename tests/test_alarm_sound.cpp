@@ -18,7 +18,7 @@
 // The chimes as they come out of a sound server: a PulseAudio null sink this
 // test starts, recorded from its monitor while alerts open and close.
 
-Q_DECLARE_METATYPE(AlarmKind)
+Q_DECLARE_METATYPE(AlertKind)
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int k_tail_ms = 500;
 // A stopped chime is checked for this long: longer than any gap inside a chime.
 constexpr int k_silence_ms = 3'000;
 
-const std::array k_kinds = {AlarmKind::Popup, AlarmKind::Full, AlarmKind::EarlyWarning, AlarmKind::Tsunami};
+const std::array k_kinds = {AlertKind::Popup, AlertKind::Full, AlertKind::EarlyWarning, AlertKind::Tsunami};
 
 }  // namespace
 
@@ -56,7 +56,7 @@ private:
     void wait_for_samples(qsizetype count);
     // The chime of `kind` is what sounds in [first, first + length): energy at
     // each of its frequencies, far more than at any other kind's.
-    void check_chime(AlarmKind kind, qsizetype first, qsizetype length);
+    void check_chime(AlertKind kind, qsizetype first, qsizetype length);
     // Nothing loud from `stopped_at` + k_tail_ms on, for k_silence_ms.
     void check_silent_after(qsizetype stopped_at);
     void start_app();
@@ -112,14 +112,14 @@ void TestAlarmSound::wait_for_samples(qsizetype count)
     QTRY_VERIFY_WITH_TIMEOUT(recorder_->count() >= count, 20'000);
 }
 
-void TestAlarmSound::check_chime(AlarmKind kind, qsizetype first, qsizetype length)
+void TestAlarmSound::check_chime(AlertKind kind, qsizetype first, qsizetype length)
 {
     const std::vector<std::int16_t> &s = recorder_->samples();
     double weakest_own = 1.0;
     for (double hz : chime_frequencies(kind))
         weakest_own = std::min(weakest_own, sound::tone_power(s, first, length, hz));
     double strongest_other = 0.0;
-    for (AlarmKind other : k_kinds)
+    for (AlertKind other : k_kinds)
         if (other != kind)
             for (double hz : chime_frequencies(other))
                 strongest_other = std::max(strongest_other, sound::tone_power(s, first, length, hz));
@@ -142,16 +142,16 @@ void TestAlarmSound::check_silent_after(qsizetype stopped_at)
 
 void TestAlarmSound::each_kind_its_own_chime_data()
 {
-    QTest::addColumn<AlarmKind>("kind");
-    QTest::newRow("pop-up") << AlarmKind::Popup;
-    QTest::newRow("full screen") << AlarmKind::Full;
-    QTest::newRow("early warning") << AlarmKind::EarlyWarning;
-    QTest::newRow("tsunami") << AlarmKind::Tsunami;
+    QTest::addColumn<AlertKind>("kind");
+    QTest::newRow("pop-up") << AlertKind::Popup;
+    QTest::newRow("full screen") << AlertKind::Full;
+    QTest::newRow("early warning") << AlertKind::EarlyWarning;
+    QTest::newRow("tsunami") << AlertKind::Tsunami;
 }
 
 void TestAlarmSound::each_kind_its_own_chime()
 {
-    QFETCH(AlarmKind, kind);
+    QFETCH(AlertKind, kind);
     const ChimePlan plan = chime_plan(kind);
     const std::shared_ptr<AlarmSound> sound = make_platform_alarm_sound();
     const qsizetype before = recorder_->count();
@@ -182,10 +182,10 @@ void TestAlarmSound::full_screen_alert_sounds_until_dismissed()
     QPointer<AlertWindow> alert = app_->quake_monitor().alert_window();
     QVERIFY(alert);
     const qsizetype start = wait_for_sound(before);
-    const qsizetype pass = ms(chime_plan(AlarmKind::Full).length_ms);
+    const qsizetype pass = ms(chime_plan(AlertKind::Full).length_ms);
     // Sounding again in its third pass while the alert is up.
     QTRY_VERIFY_WITH_TIMEOUT(sound::first_loud(recorder_->samples(), start + 2 * pass) >= 0, 15'000);
-    check_chime(AlarmKind::Full, start, 2 * pass);
+    check_chime(AlertKind::Full, start, 2 * pass);
     QVERIFY(alert);
 
     const qsizetype dismissed_at = recorder_->count();
@@ -202,9 +202,9 @@ void TestAlarmSound::popup_chime_is_short()
     app_->show_emergency_popup(QStringLiteral("福島県沖"), QStringLiteral("30"));
     QPointer<AlertWindow> alert = app_->quake_monitor().alert_window();
     const qsizetype start = wait_for_sound(before);
-    const qsizetype pass = ms(chime_plan(AlarmKind::Popup).length_ms);
+    const qsizetype pass = ms(chime_plan(AlertKind::Popup).length_ms);
     wait_for_samples(start + pass);
-    check_chime(AlarmKind::Popup, start, pass);
+    check_chime(AlertKind::Popup, start, pass);
     // Over within its one pass while the pop-up stays.
     check_silent_after(start + pass);
     QVERIFY(alert && alert->isVisible());
@@ -223,9 +223,9 @@ void TestAlarmSound::test_alert_from_the_settings_dialog()
     QCOMPARE(alert->windowTitle(), QStringLiteral("【訓練】地震情報"));
 
     const qsizetype start = wait_for_sound(before);
-    const qsizetype pass = ms(chime_plan(AlarmKind::Full).length_ms);
+    const qsizetype pass = ms(chime_plan(AlertKind::Full).length_ms);
     QTRY_VERIFY_WITH_TIMEOUT(sound::first_loud(recorder_->samples(), start + 2 * pass) >= 0, 15'000);
-    check_chime(AlarmKind::Full, start, 2 * pass);
+    check_chime(AlertKind::Full, start, 2 * pass);
 
     const qsizetype dismissed_at = recorder_->count();
     QTest::mouseClick(alert->findChild<QPushButton *>(QStringLiteral("emergency_full_close_btn")),

@@ -50,17 +50,17 @@ QString sounds_of(const ScreenChanges &changes)
     for (const ScreenChange &c : changes) {
         if (!c.sound)
             continue;
-        switch (alarm_of(c)) {
-        case AlarmKind::Popup:
+        switch (kind_of(c)) {
+        case AlertKind::Popup:
             kinds << QStringLiteral("popup");
             break;
-        case AlarmKind::Full:
+        case AlertKind::Full:
             kinds << QStringLiteral("full");
             break;
-        case AlarmKind::EarlyWarning:
+        case AlertKind::EarlyWarning:
             kinds << QStringLiteral("eew");
             break;
-        case AlarmKind::Tsunami:
+        case AlertKind::Tsunami:
             kinds << QStringLiteral("tsunami");
             break;
         }
@@ -189,7 +189,7 @@ std::vector<Delivery> random_run(QRandomGenerator &rng, std::vector<TruthQuake> 
             Delivery d;
             d.body = changed(spec);
             d.quake = q;
-            d.level = scale > 0 ? scale_to_intensity(scale) : -1;
+            d.level = scale > 0 ? int(Intensity::from_scale(scale).tenfold()) : -1;
             return d;
         };
         out.push_back(report("551-01-ws-sandbox-scaleprompt.json", 90,
@@ -371,11 +371,11 @@ void TestAlertState::random_runs_keep_their_promises()
 
             if (d.quake >= 0) {
                 TruthQuake &q = quakes[std::size_t(d.quake)];
-                q.local_texts << QString() << alert_local_text(k_tokyo, d.level);
+                q.local_texts << QString() << alert_local_text(k_tokyo, Intensity::from_tenfold(d.level));
                 if (d.level > 0)
-                    q.max_texts << alert_max_text(QString::number(d.level));
+                    q.max_texts << alert_max_text(Intensity::from_tenfold(d.level));
                 else
-                    q.max_texts << alert_max_text(QStringLiteral("40"));  // the templates' own maximum
+                    q.max_texts << alert_max_text(Intensity::from_tenfold(40));  // the templates' own maximum
                 const bool calls = d.level >= 10 * settings.area.min_intensity;
                 // No alert for a new quake at or above the threshold is missed.
                 if (calls && settings.enabled && fresh && !q.alerted &&
@@ -406,7 +406,7 @@ void TestAlertState::random_runs_keep_their_promises()
                         e.latest_serial = w->serial;
                         e.latest_arrivals = w->arrivals;
                     }
-                    const int level = (w->scale_from + 1) * 1000 + w->scale_to + 1;
+                    const int level = w->scale_from.rank() * 100 + w->scale_to.rank();
                     if (sounded(AlertSlot::EarlyWarning, false)) {
                         CHECK(level > e.sounded, "an early warning sounded twice");
                         e.sounded = level;

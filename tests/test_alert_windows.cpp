@@ -480,7 +480,8 @@ void TestAlertWindows::drill_marking()
 {
     QFETCH(bool, full);
     const QString name = full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
-    const ReportView view = report_view(full, QStringLiteral("東京都"), QStringLiteral("30"));
+    const ReportView view =
+        report_view(full, QStringLiteral("東京都"), Intensity::from_code(QStringLiteral("30")));
     AlertWindow *alert = nullptr;
     if (full)
         alert = new EmergencyFullAlert(view, app_.get());

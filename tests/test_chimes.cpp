@@ -9,11 +9,11 @@
 // The chimes as rendered, before any sound device: their files, lengths,
 // loudness and how often they repeat.
 
-Q_DECLARE_METATYPE(AlarmKind)
+Q_DECLARE_METATYPE(AlertKind)
 
 namespace {
 
-const std::array k_kinds = {AlarmKind::Popup, AlarmKind::Full, AlarmKind::EarlyWarning, AlarmKind::Tsunami};
+const std::array k_kinds = {AlertKind::Popup, AlertKind::Full, AlertKind::EarlyWarning, AlertKind::Tsunami};
 
 quint32 u32_at(const QByteArray &b, qsizetype at)
 {
@@ -38,17 +38,17 @@ private Q_SLOTS:
 
 void TestChimes::chime_data()
 {
-    QTest::addColumn<AlarmKind>("kind");
+    QTest::addColumn<AlertKind>("kind");
     QTest::addColumn<bool>("repeats");
-    QTest::newRow("pop-up") << AlarmKind::Popup << false;
-    QTest::newRow("full screen") << AlarmKind::Full << true;
-    QTest::newRow("early warning") << AlarmKind::EarlyWarning << true;
-    QTest::newRow("tsunami") << AlarmKind::Tsunami << true;
+    QTest::newRow("pop-up") << AlertKind::Popup << false;
+    QTest::newRow("full screen") << AlertKind::Full << true;
+    QTest::newRow("early warning") << AlertKind::EarlyWarning << true;
+    QTest::newRow("tsunami") << AlertKind::Tsunami << true;
 }
 
 void TestChimes::chime()
 {
-    QFETCH(AlarmKind, kind);
+    QFETCH(AlertKind, kind);
     QFETCH(bool, repeats);
     const ChimePlan plan = chime_plan(kind);
     QVERIFY(plan.file_name.endsWith(QLatin1String(".wav")));
@@ -80,8 +80,8 @@ void TestChimes::kinds_sound_apart()
 {
     // No two kinds share a frequency: the ear, and the sound tests, tell them
     // apart. Pure tones, so there are no overtones to collide.
-    std::vector<std::pair<double, AlarmKind>> all;
-    for (AlarmKind kind : k_kinds)
+    std::vector<std::pair<double, AlertKind>> all;
+    for (AlertKind kind : k_kinds)
         for (double hz : chime_frequencies(kind))
             all.emplace_back(hz, kind);
     std::sort(all.begin(), all.end(), [](const auto &a, const auto &b) { return a.first < b.first; });

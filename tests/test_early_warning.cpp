@@ -235,7 +235,7 @@ void TestEarlyWarning::predicted_intensity()
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(QString, text);
-    QCOMPARE(predicted_intensity_text(from, to), text);
+    QCOMPARE(predicted_intensity_text(::predicted_intensity(from), ::predicted_intensity(to)), text);
 }
 
 QTEST_GUILESS_MAIN(TestEarlyWarning)

@@ -94,7 +94,7 @@ QString label_text(const QWidget *window, const QString &name)
 class RecordedSound final : public AlarmSound {
 public:
     explicit RecordedSound(std::shared_ptr<QStringList> log) : log_(std::move(log)) {}
-    void play(AlarmKind kind) override
+    void play(AlertKind kind) override
     {
         static const char *const names[] = {"popup", "full", "eew", "tsunami"};
         log_->append(QLatin1String(names[int(kind)]));

@@ -292,13 +292,13 @@ void TestReportEvaluation::decision()
     QCOMPARE(area_reads, d.remember ? 1 : 0);
 
     if (kind == QLatin1String("none")) {
-        QVERIFY2(!d.alert, d.alert ? qPrintable(d.alert->max_i) : "");
+        QVERIFY2(!d.alert, d.alert ? qPrintable(d.alert->max_i.code()) : "");
         return;
     }
     QVERIFY(d.alert);
     QCOMPARE(d.alert->kind, kind == QLatin1String("full") ? AlertKind::Full : AlertKind::Popup);
     QCOMPARE(d.alert->place, place == k_no_place ? std::optional<QString>() : std::optional<QString>(place));
-    QCOMPARE(d.alert->max_i, max_i);
+    QCOMPARE(d.alert->max_i.code(), max_i);
 }
 
 void TestReportEvaluation::intensity_label_data()
@@ -327,7 +327,7 @@ void TestReportEvaluation::intensity_label()
 {
     QFETCH(QString, raw);
     QFETCH(QString, label);
-    QCOMPARE(::intensity_label(raw), label);
+    QCOMPARE(Intensity::from_code(raw).label(), label);
 }
 
 QTEST_APPLESS_MAIN(TestReportEvaluation)

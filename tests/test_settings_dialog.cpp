@@ -382,7 +382,7 @@ void TestSettingsDialog::test_alert()
     QVERIFY(alert);
     QVERIFY(alert->isVisible());
     QCOMPARE(alert->objectName(), QStringLiteral("emergency_full"));
-    QCOMPARE(alert->alarm(), AlarmKind::Full);
+    QCOMPARE(alert->alarm(), AlertKind::Full);
     QVERIFY(alert->is_drill());
     QCOMPARE(alert->windowTitle(), QStringLiteral("【訓練】地震情報"));
     auto *band = alert->findChild<QLabel *>(QStringLiteral("emergency_full_drill_label"));

@@ -16,7 +16,7 @@ int main(int argc, char **argv)
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    for (AlarmKind kind : {AlarmKind::Popup, AlarmKind::Full, AlarmKind::EarlyWarning, AlarmKind::Tsunami}) {
+    for (AlertKind kind : {AlertKind::Popup, AlertKind::Full, AlertKind::EarlyWarning, AlertKind::Tsunami}) {
         const QString path = folder + QLatin1Char('/') + chime_plan(kind).file_name;
         QFile file(path);
         const QByteArray bytes = wav_file(render_chime(kind), k_chime_sample_rate);

@@ -10,9 +10,9 @@
 namespace {
 
 // The alerts that call for full attention: nothing else may be heard over them.
-bool pauses_music(AlarmKind kind)
+bool pauses_music(AlertKind kind)
 {
-    return kind == AlarmKind::Full || kind == AlarmKind::EarlyWarning;
+    return kind == AlertKind::Full || kind == AlertKind::EarlyWarning;
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ QPushButton *close_button(QWidget *parent, const QString &name)
 
 using namespace alert_parts;
 
-AlertWindow::AlertWindow(AlarmKind alarm, Cover cover, QWidget *main_window)
+AlertWindow::AlertWindow(AlertKind alarm, Cover cover, QWidget *main_window)
     : QWidget(main_window, cover == Cover::Screen
                                ? Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                                : Qt::Window | Qt::WindowStaysOnTopHint),
@@ -200,7 +200,7 @@ void AlertWindow::hideEvent(QHideEvent *event)
         dismiss();
 }
 
-ReportWindow::ReportWindow(AlarmKind alarm, Cover cover, QWidget *main_window)
+ReportWindow::ReportWindow(AlertKind alarm, Cover cover, QWidget *main_window)
     : AlertWindow(alarm, cover, main_window)
 {
     setWindowTitle(QStringLiteral("地震情報"));
@@ -229,7 +229,7 @@ void ReportWindow::show_report(const ReportView &view)
 }
 
 EmergencyFullAlert::EmergencyFullAlert(const ReportView &view, QWidget *main_window)
-    : ReportWindow(AlarmKind::Full, Cover::Screen, main_window)
+    : ReportWindow(AlertKind::Full, Cover::Screen, main_window)
 {
     setObjectName(QStringLiteral("emergency_full"));
     text_colour_ = k_white;
@@ -279,7 +279,7 @@ void EmergencyFullAlert::present()
 }
 
 EmergencyPopup::EmergencyPopup(const ReportView &view, QWidget *main_window)
-    : ReportWindow(AlarmKind::Popup, Cover::Centred, main_window)
+    : ReportWindow(AlertKind::Popup, Cover::Centred, main_window)
 {
     setObjectName(QStringLiteral("emergency_popup"));
     text_colour_ = k_popup_text;

@@ -2,7 +2,7 @@
 
 #include "app/widgets/appearance.h"
 #include "app/widgets/design_scale.h"
-#include "quake/alarm_kind.h"
+#include "quake/alert_kind.h"
 #include "quake/alert_views.h"
 
 #include <QString>
@@ -48,10 +48,10 @@ public:
     // Over the whole screen, or a window centred on it.
     enum class Cover { Screen, Centred };
 
-    AlertWindow(AlarmKind alarm, Cover cover, QWidget *main_window);
+    AlertWindow(AlertKind alarm, Cover cover, QWidget *main_window);
     ~AlertWindow() override;
 
-    AlarmKind alarm() const { return alarm_; }
+    AlertKind alarm() const { return alarm_; }
     virtual void present() = 0;
 
     // Marks the window as a drill: "【訓練】" before its title and a band across
@@ -78,7 +78,7 @@ private:
     void dismiss();
     QSize needed_size() const;
 
-    const AlarmKind alarm_;
+    const AlertKind alarm_;
     const Cover cover_;
     DesignScale design_;
     QSize least_size_;
@@ -95,7 +95,7 @@ public:
     void show_report(const ReportView &view);
 
 protected:
-    ReportWindow(AlarmKind alarm, Cover cover, QWidget *main_window);
+    ReportWindow(AlertKind alarm, Cover cover, QWidget *main_window);
     // Made by each kind in its own layout, then filled by show_report.
     FittedLabel *place_label_ = nullptr;
     FittedLabel *max_label_ = nullptr;

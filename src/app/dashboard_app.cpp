@@ -418,17 +418,17 @@ void DashboardApp::check_earthquake()
 
 void DashboardApp::show_emergency_full(const std::optional<QString> &place, const QString &max_i)
 {
-    quake_monitor_->show_alert({AlertKind::Full, place, max_i});
+    quake_monitor_->show_alert({AlertKind::Full, place, Intensity::from_code(max_i)});
 }
 
 void DashboardApp::show_emergency_popup(const std::optional<QString> &place, const QString &max_i)
 {
-    quake_monitor_->show_alert({AlertKind::Popup, place, max_i});
+    quake_monitor_->show_alert({AlertKind::Popup, place, Intensity::from_code(max_i)});
 }
 
 QString DashboardApp::format_intensity(const QString &raw)
 {
-    return intensity_label(raw);
+    return Intensity::from_code(raw).label();
 }
 
 void DashboardApp::open_settings()

@@ -22,7 +22,7 @@ using namespace alert_parts;
 
 EarlyWarningWindow::EarlyWarningWindow(const EarlyWarningView &view, QWidget *main_window,
                                        const QDateTime &now)
-    : AlertWindow(AlarmKind::EarlyWarning, Cover::Screen, main_window)
+    : AlertWindow(AlertKind::EarlyWarning, Cover::Screen, main_window)
 {
     setObjectName(QStringLiteral("early_warning"));
     setWindowTitle(QStringLiteral("緊急地震速報"));

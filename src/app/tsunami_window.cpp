@@ -26,7 +26,7 @@ ColourPair fixed(const QColor &colour)
 using namespace alert_parts;
 
 TsunamiWindow::TsunamiWindow(const TsunamiView &view, QWidget *main_window)
-    : AlertWindow(AlarmKind::Tsunami, Cover::Centred, main_window)
+    : AlertWindow(AlertKind::Tsunami, Cover::Centred, main_window)
 {
     setObjectName(QStringLiteral("tsunami"));
     setWindowTitle(QStringLiteral("津波情報"));

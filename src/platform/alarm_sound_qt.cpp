@@ -16,7 +16,7 @@ public:
         QObject::connect(&limit_, &QTimer::timeout, &limit_, [this] { stop(); });
     }
 
-    void play(AlarmKind kind) override
+    void play(AlertKind kind) override
     {
         stop();
         const ChimePlan plan = chime_plan(kind);

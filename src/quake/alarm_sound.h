@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quake/alarm_kind.h"
+#include "quake/alert_kind.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ class AlarmSound {
 public:
     virtual ~AlarmSound() = default;
     // Starts the kind's chime (chime_plan), ending any chime still sounding.
-    virtual void play(AlarmKind kind) = 0;
+    virtual void play(AlertKind kind) = 0;
     virtual void stop() = 0;
 };
 

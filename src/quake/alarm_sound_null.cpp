@@ -4,7 +4,7 @@ namespace {
 
 class NullAlarmSound final : public AlarmSound {
 public:
-    void play(AlarmKind) override {}
+    void play(AlertKind) override {}
     void stop() override {}
 };
 

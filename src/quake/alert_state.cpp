@@ -16,7 +16,7 @@ constexpr int k_nothing = -1;
 // bound first, then the upper, where "or more" (99) beats any bound.
 int predicted_level(const EarlyWarning &warning)
 {
-    return (warning.scale_from + 1) * 1000 + (warning.scale_to + 1);
+    return warning.scale_from.rank() * 100 + warning.scale_to.rank();
 }
 
 // A grade the service calls unknown is taken as seriously as a watch.
@@ -62,17 +62,17 @@ ScreenChange change(ScreenChange::Op op, AlertSlot slot, bool sound,
 
 }  // namespace
 
-AlarmKind alarm_of(const ScreenChange &change)
+AlertKind kind_of(const ScreenChange &change)
 {
     switch (change.slot) {
     case AlertSlot::Report:
-        return std::get<ReportView>(change.view).full ? AlarmKind::Full : AlarmKind::Popup;
+        return std::get<ReportView>(change.view).full ? AlertKind::Full : AlertKind::Popup;
     case AlertSlot::EarlyWarning:
-        return AlarmKind::EarlyWarning;
+        return AlertKind::EarlyWarning;
     case AlertSlot::Tsunami:
         break;
     }
-    return AlarmKind::Tsunami;
+    return AlertKind::Tsunami;
 }
 
 std::optional<ReportView> AlertState::report_on_screen() const
@@ -194,7 +194,7 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, 
     summary->epicentre = cut_text(summary->epicentre);
     if (summary->place)
         summary->place = cut_text(*summary->place);
-    summary->max_i = cut_text(summary->max_i);
+    summary->max_i = Intensity::from_code(cut_text(summary->max_i.code()));
     Quake &q = quake_for(*summary);
 
     // What the quake's reports say together: the epicentre once it is known,
@@ -205,16 +205,17 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, 
     }
     if (!q.first_origin && !summary->prompt && summary->quake_time)
         q.first_origin = *summary;
-    // -1 (unknown) in the epicentre report comes through as "0".
-    if (summary->max_i != QLatin1String("0"))
+    // -1 (unknown) in the epicentre report comes through as 0.
+    if (summary->max_i != Intensity::from_tenfold(0))
         q.max_i = summary->max_i;
-    const bool observed = summary->local > 0;
+    const bool observed = summary->local.tenfold() > 0;
     if (observed)
         q.local = summary->local;
 
-    const int level = observed ? static_cast<int>(summary->local) : k_nothing;
-    const bool alert = observed && summary->local >= 10.0 * area.min_intensity;
-    const bool full = summary->local >= 50;
+    const int level = observed ? summary->local.rank() : k_nothing;
+    const std::optional<QuakeAlert> alert_kind = alert_for(*summary, area.min_intensity);
+    const bool alert = observed && alert_kind;
+    const bool full = alert_kind && alert_kind->kind == AlertKind::Full;
     const bool rises = alert && level > q.level;
     const bool sound = rises && may_open;
     const auto falls = [&q, level] {
@@ -453,13 +454,13 @@ void AlertState::window_closed(AlertSlot slot)
 
 ScreenChanges AlertState::drill(const QString &area, int level)
 {
-    ReportView view = report_view(true, area, QString::number(std::clamp(level, 1, 4) * 10));
+    ReportView view = report_view(true, area, Intensity::from_whole(std::clamp(level, 1, 4)));
     view.drill = true;
     report_ = ReportScreen{view, std::nullopt};
     return {change(ScreenChange::Op::Open, AlertSlot::Report, true, view)};
 }
 
-ScreenChanges AlertState::show_report(bool full, const std::optional<QString> &place, const QString &max_i)
+ScreenChanges AlertState::show_report(bool full, const std::optional<QString> &place, const Intensity &max_i)
 {
     const ReportView view = report_view(full, place, max_i);
     report_ = ReportScreen{view, std::nullopt};

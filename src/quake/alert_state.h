@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/settings_record.h"
-#include "quake/alarm_kind.h"
+#include "quake/alert_kind.h"
 #include "quake/alert_views.h"
 #include "quake/push_message.h"
 #include "quake/report_evaluation.h"
@@ -63,8 +63,8 @@ struct ScreenChange {
 };
 using ScreenChanges = std::vector<ScreenChange>;
 
-// The alarm a window of `change` sounds.
-AlarmKind alarm_of(const ScreenChange &change);
+// The kind of the window of `change`, whose alarm it sounds.
+AlertKind kind_of(const ScreenChange &change);
 
 class AlertState {
 public:
@@ -79,7 +79,8 @@ public:
     static constexpr std::size_t k_events_kept = 16;
 
     // A message of the push roads (the socket, the catch-up) at `now`.
-    ScreenChanges take_message(const PushMessage &message, const QDateTime &now, const AlertSettings &settings);
+    ScreenChanges take_message(const PushMessage &message, const QDateTime &now,
+                               const AlertSettings &settings);
     // The newest report of the poll. Its age is not looked at: the first
     // report after start counts, however old.
     ScreenChanges take_polled_report(const QJsonObject &report, const AlertSettings &settings);
@@ -90,7 +91,7 @@ public:
     // A full-screen drill for `area` at `level` (1 to 4), asked for by the user.
     ScreenChanges drill(const QString &area, int level);
     // A report window with these texts, tied to no quake.
-    ScreenChanges show_report(bool full, const std::optional<QString> &place, const QString &max_i);
+    ScreenChanges show_report(bool full, const std::optional<QString> &place, const Intensity &max_i);
 
     // What each window shows now; nothing when it is not on screen.
     std::optional<ReportView> report_on_screen() const;
@@ -100,13 +101,13 @@ public:
 private:
     struct Quake {
         int id = 0;
-        ReportSummary first;                       // its first report: when and where it was
+        ReportSummary first;                        // its first report: when and where it was
         std::optional<ReportSummary> first_origin;  // its first report giving the origin time
-        QString epicentre;                         // the first name given for it
+        QString epicentre;                          // the first name given for it
         std::optional<QString> place;
-        QString max_i;
-        double local = 0;  // ten times the intensity last observed in the prefecture
-        int level = -1;    // what has been shown and sounded for it
+        Intensity max_i;
+        Intensity local = Intensity::from_tenfold(0);  // the intensity last observed in the prefecture
+        int level = -1;                                // what has been shown and sounded for it (a rank)
     };
     struct Event {
         EarlyWarning warning;  // its latest serial, read for the prefecture
@@ -132,7 +133,8 @@ private:
     ScreenChanges take_report(const QJsonObject &report, bool may_open, const AlertArea &area);
     ScreenChanges take_early_warning(const PushMessage &message, const QDateTime &now,
                                      const AlertSettings &settings);
-    ScreenChanges take_tsunami(const PushMessage &message, const QDateTime &now, const AlertSettings &settings);
+    ScreenChanges take_tsunami(const PushMessage &message, const QDateTime &now,
+                               const AlertSettings &settings);
     Quake &quake_for(const ReportSummary &summary);
     const Quake *quake_by_id(std::optional<int> id) const;
     ScreenChanges decide_early_warning(const QDateTime &now, bool may_open, const QString &prefecture);

@@ -1,7 +1,5 @@
 #include "quake/alert_views.h"
 
-#include "quake/report_evaluation.h"
-
 QString alert_place_text(const std::optional<QString> &place)
 {
     // Early reports (ScalePrompt) give the epicentre as "" until it is known.
@@ -9,26 +7,26 @@ QString alert_place_text(const std::optional<QString> &place)
     return QStringLiteral("震源: ") + (known ? *place : QStringLiteral("不明"));
 }
 
-QString alert_max_text(const QString &max_i)
+QString alert_max_text(const Intensity &max_i)
 {
-    return QStringLiteral("最大震度 ") + intensity_label(max_i);
+    return QStringLiteral("最大震度 ") + max_i.label();
 }
 
-QString alert_local_text(const QString &prefecture, double local)
+QString alert_local_text(const QString &prefecture, const Intensity &local)
 {
-    if (local <= 0)
+    if (local.tenfold() <= 0)
         return QString();
-    return prefecture + QStringLiteral(" 震度") + intensity_label(QString::number(static_cast<int>(local)));
+    return prefecture + QStringLiteral(" 震度") + local.label();
 }
 
-ReportView report_view(bool full, const std::optional<QString> &place, const QString &max_i,
+ReportView report_view(bool full, const std::optional<QString> &place, const Intensity &max_i,
                        const QString &local_text)
 {
     ReportView view;
     view.full = full;
     view.place_text = alert_place_text(place);
     view.max_text = alert_max_text(max_i);
-    view.max_colours = intensity_colours(max_i);
+    view.max_colours = max_i.colours();
     view.local_text = local_text;
     return view;
 }

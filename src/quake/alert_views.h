@@ -2,6 +2,7 @@
 
 #include "quake/alert_colours.h"
 #include "quake/early_warning.h"
+#include "quake/intensity.h"
 #include "quake/tsunami_forecast.h"
 
 #include <QString>
@@ -15,11 +16,11 @@
 // "震源: 福島県沖", or "震源: 不明" when the service named no place (or "" while
 // the prompt report does not know it yet).
 QString alert_place_text(const std::optional<QString> &place);
-// "最大震度 5弱" for the code "50".
-QString alert_max_text(const QString &max_i);
-// "東京都 震度5強": what was observed in the user's prefecture, `local` ten
-// times the intensity (55 for 5強); "" when nothing was observed there.
-QString alert_local_text(const QString &prefecture, double local);
+// "最大震度 5弱".
+QString alert_max_text(const Intensity &max_i);
+// "東京都 震度5強": what was observed in the user's prefecture; "" when nothing
+// was observed there.
+QString alert_local_text(const QString &prefecture, const Intensity &local);
 
 // An earthquake report (or a drill), full screen from 5弱 in the prefecture,
 // else a pop-up.
@@ -34,7 +35,7 @@ struct ReportView {
     bool operator==(const ReportView &) const = default;
 };
 
-ReportView report_view(bool full, const std::optional<QString> &place, const QString &max_i,
+ReportView report_view(bool full, const std::optional<QString> &place, const Intensity &max_i,
                        const QString &local_text = {});
 
 // An earthquake early warning for the prefecture.

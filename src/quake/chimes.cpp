@@ -52,39 +52,39 @@ double envelope(const ChimeTone &tone, double t_ms)
 
 }  // namespace
 
-std::span<const ChimeTone> chime_score(AlarmKind kind)
+std::span<const ChimeTone> chime_score(AlertKind kind)
 {
     switch (kind) {
-    case AlarmKind::Popup:
+    case AlertKind::Popup:
         return k_popup;
-    case AlarmKind::Full:
+    case AlertKind::Full:
         return k_full;
-    case AlarmKind::EarlyWarning:
+    case AlertKind::EarlyWarning:
         return k_early_warning;
-    case AlarmKind::Tsunami:
+    case AlertKind::Tsunami:
         return k_tsunami;
     }
     return {};
 }
 
-ChimePlan chime_plan(AlarmKind kind)
+ChimePlan chime_plan(AlertKind kind)
 {
     // Every kind but the pop-up calls for action and repeats until its window
     // goes, for at most k_max_alarm_ms.
     switch (kind) {
-    case AlarmKind::Popup:
+    case AlertKind::Popup:
         return {QStringLiteral("popup.wav"), 1'000, 1};
-    case AlarmKind::Full:
+    case AlertKind::Full:
         return {QStringLiteral("full.wav"), 1'500, k_max_alarm_ms / 1'500};
-    case AlarmKind::EarlyWarning:
+    case AlertKind::EarlyWarning:
         return {QStringLiteral("early_warning.wav"), 1'000, k_max_alarm_ms / 1'000};
-    case AlarmKind::Tsunami:
+    case AlertKind::Tsunami:
         return {QStringLiteral("tsunami.wav"), 1'500, k_max_alarm_ms / 1'500};
     }
     return {};
 }
 
-std::vector<double> chime_frequencies(AlarmKind kind)
+std::vector<double> chime_frequencies(AlertKind kind)
 {
     std::vector<double> hz;
     for (const ChimeTone &tone : chime_score(kind))
@@ -94,7 +94,7 @@ std::vector<double> chime_frequencies(AlarmKind kind)
     return hz;
 }
 
-std::vector<std::int16_t> render_chime(AlarmKind kind)
+std::vector<std::int16_t> render_chime(AlertKind kind)
 {
     const std::size_t count = std::size_t(chime_plan(kind).length_ms) * k_chime_sample_rate / 1000;
     std::vector<double> mix(count, 0.0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quake/alarm_kind.h"
+#include "quake/alert_kind.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,14 +31,14 @@ struct ChimePlan {
     int loops;          // passes played in a row; one for a chime that does not repeat
 };
 
-std::span<const ChimeTone> chime_score(AlarmKind kind);
-ChimePlan chime_plan(AlarmKind kind);
+std::span<const ChimeTone> chime_score(AlertKind kind);
+ChimePlan chime_plan(AlertKind kind);
 // Every frequency the kind's chime sounds, in Hz, lowest first.
-std::vector<double> chime_frequencies(AlarmKind kind);
+std::vector<double> chime_frequencies(AlertKind kind);
 
 // One pass of the chime, as samples at k_chime_sample_rate, peaking a little
 // below full scale.
-std::vector<std::int16_t> render_chime(AlarmKind kind);
+std::vector<std::int16_t> render_chime(AlertKind kind);
 
 // A RIFF/WAVE file of 16-bit mono PCM.
 QByteArray wav_file(const std::vector<std::int16_t> &samples, int sample_rate);

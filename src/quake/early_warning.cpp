@@ -13,22 +13,14 @@
 
 namespace {
 
-// A scale code written as 45 or 45.0; -1 for anything else.
-int scale_code(const QJsonValue &v)
-{
-    if (!v.isDouble() || !std::isfinite(v.toDouble()))
-        return -1;
-    const double rounded = std::round(v.toDouble());
-    return rounded >= -1 && rounded <= k_scale_or_more ? static_cast<int>(rounded) : -1;
-}
-
 // Which predicted range is higher: the lower bound first, then the upper, where
 // "or more" beats any bound.
-bool higher_range(int from, int to, int best_from, int best_to)
+bool higher_range(const Intensity &from, const Intensity &to, const Intensity &best_from,
+                  const Intensity &best_to)
 {
-    if (from != best_from)
-        return from > best_from;
-    return to > best_to;
+    if (from.rank() != best_from.rank())
+        return from.rank() > best_from.rank();
+    return to.rank() > best_to.rank();
 }
 
 int serial_number(const QJsonValue &v)
@@ -42,38 +34,24 @@ int serial_number(const QJsonValue &v)
 
 }  // namespace
 
-QString scale_label(int scale)
+Intensity predicted_intensity(double code)
 {
-    static const std::array<std::pair<int, QStringView>, 10> labels = {{
-        {0, u"0"},
-        {10, u"1"},
-        {20, u"2"},
-        {30, u"3"},
-        {40, u"4"},
-        {45, u"5弱"},
-        {50, u"5強"},
-        {55, u"6弱"},
-        {60, u"6強"},
-        {70, u"7"},
-    }};
-    for (const auto &[code, label] : labels)
-        if (scale == code)
-            return label.toString();
-    return QStringLiteral("不明");
+    // Written 45 or 45.0.
+    const double rounded = std::isfinite(code) ? std::round(code) : -1;
+    if (rounded == 46)
+        return Intensity();
+    return Intensity::from_scale(rounded);
 }
 
-QString predicted_intensity_text(int scale_from, int scale_to)
+QString predicted_intensity_text(const Intensity &from, const Intensity &to)
 {
-    const QString unknown = scale_label(-1);
-    const QString from = scale_label(scale_from);
-    if (from == unknown)
-        return unknown;
-    if (scale_to == k_scale_or_more)
-        return from + QStringLiteral("程度以上");
-    const QString to = scale_label(scale_to);
-    if (scale_to <= scale_from || to == unknown)
-        return from;
-    return from + QStringLiteral("～") + to;
+    if (!from.known())
+        return Intensity().label();
+    if (to.or_more())
+        return from.label() + to.label();
+    if (!to.known() || to.rank() <= from.rank())
+        return from.label();
+    return from.label() + QStringLiteral("～") + to.label();
 }
 
 std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QString &my_area)
@@ -108,9 +86,9 @@ std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QS
         const QJsonValue pref = area.value(QLatin1String("pref"));
         if (!pref.isString() || early_warning_prefecture(pref.toString()) != my_area)
             continue;
-        const int from = scale_code(area.value(QLatin1String("scaleFrom")));
-        int to = scale_code(area.value(QLatin1String("scaleTo")));
-        if (to >= 0 && to < from)
+        const Intensity from = predicted_intensity(area.value(QLatin1String("scaleFrom")).toDouble(-1));
+        Intensity to = predicted_intensity(area.value(QLatin1String("scaleTo")).toDouble(-1));
+        if (to.known() && to.rank() < from.rank())
             to = from;
         if (!w.concerns || higher_range(from, to, w.scale_from, w.scale_to)) {
             w.scale_from = from;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "quake/intensity.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -21,15 +23,14 @@
 // Predicted arrivals kept for a prefecture.
 inline constexpr qsizetype k_arrivals_kept = 64;
 
-// The service's scale code 99: "this intensity or more" (程度以上).
-inline constexpr int k_scale_or_more = 99;
-
-// The label of the service's scale code: 45 -> "5弱", 50 -> "5強", 70 -> "7";
-// "不明" for -1 and any other code.
-QString scale_label(int scale);
+// A predicted intensity in the service's scale codes: the ones an early
+// warning uses (0, 10 to 40, 45, 50, 55, 60, 70, and 99 for "or more"); -1
+// and any other code, 46 among them (it marks estimates in reports only),
+// are unknown.
+Intensity predicted_intensity(double code);
 
 // "5弱", "4～5弱", "6弱程度以上", "不明".
-QString predicted_intensity_text(int scale_from, int scale_to);
+QString predicted_intensity_text(const Intensity &from, const Intensity &to);
 
 struct EarlyWarning {
     QString event_id;
@@ -40,8 +41,8 @@ struct EarlyWarning {
 
     // For the user's prefecture:
     bool concerns = false;  // one of its regions is among the areas
-    int scale_from = -1;    // the highest predicted range over its areas
-    int scale_to = -1;
+    Intensity scale_from;   // the highest predicted range over its areas
+    Intensity scale_to;
     bool arrived = false;       // JMA says the main shaking has arrived in one of its areas
     QList<QDateTime> arrivals;  // the predicted arrivals in its other areas, earliest first
 

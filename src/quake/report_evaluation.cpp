@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QLocale>
 
 #include <array>
 #include <cmath>
@@ -39,24 +38,26 @@ std::optional<double> whole_number(const QJsonValue &v)
     return std::trunc(v.toDouble());
 }
 
-// Ten times the intensity observed at one point; nothing when the point's
-// members have kinds the format does not allow.
-std::optional<double> point_intensity(const QJsonObject &point)
+// What was observed at one point; nothing when the point's members have kinds
+// the format does not allow.
+std::optional<Intensity> point_intensity(const QJsonObject &point)
 {
     const QJsonValue intensity = point.value(QLatin1String("intensity"));
     if (!intensity.isUndefined()) {
-        if (intensity.isString())
-            return decimal_integer(intensity.toString());
-        return whole_number(intensity);
+        const std::optional<double> tenfold =
+            intensity.isString() ? decimal_integer(intensity.toString()) : whole_number(intensity);
+        if (!tenfold)
+            return std::nullopt;
+        return Intensity::from_tenfold(*tenfold);
     }
-    // The service's own member, in its own codes.
+    // The service's own member, in its own codes; unknown is nothing observed.
     const QJsonValue scale = point.value(QLatin1String("scale"));
     if (!scale.isUndefined()) {
         if (!scale.isDouble())
             return std::nullopt;
-        return scale_to_intensity(scale.toDouble());
+        return Intensity::from_tenfold(Intensity::from_scale(scale.toDouble()).tenfold());
     }
-    return 0.0;
+    return Intensity::from_tenfold(0);
 }
 
 enum class Match { No, Yes, Malformed };
@@ -79,32 +80,23 @@ Match point_in_area(const QJsonObject &point, const QString &my_area)
     return pref.isString() && pref.toString() == my_area ? Match::Yes : Match::No;
 }
 
-// A number written the way the report would be read aloud: integers in plain
-// decimal ("45", never "45.0" or "4.5e1").
-QString number_text(double value)
-{
-    if (std::isfinite(value) && value == std::trunc(value))
-        return QString::number(value, 'f', 0);
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-// The report's maximum intensity code: `maxIntensity` where given (a text as it
-// stands, a number in decimal, anything else "0"), else the service's
-// `earthquake.maxScale` in our codes, else "0".
-QString max_intensity_text(const QJsonObject &report, const QJsonObject &earthquake)
+// The report's maximum: `maxIntensity` where given (a text as it stands, a
+// number as ten times the intensity, anything else 0), else the service's
+// `earthquake.maxScale`, an unknown one 0, else 0.
+Intensity max_intensity(const QJsonObject &report, const QJsonObject &earthquake)
 {
     const QJsonValue max = report.value(QLatin1String("maxIntensity"));
     if (!max.isUndefined()) {
         if (max.isString())
-            return max.toString();
-        if (max.isDouble())
-            return number_text(max.toDouble());
-        return QStringLiteral("0");
+            return Intensity::from_code(max.toString());
+        if (max.isDouble() && std::isfinite(max.toDouble()))
+            return Intensity::from_tenfold(max.toDouble());
+        return Intensity::from_tenfold(0);
     }
     const QJsonValue max_scale = earthquake.value(QLatin1String("maxScale"));
     if (max_scale.isDouble())
-        return QString::number(scale_to_intensity(max_scale.toDouble()));
-    return QStringLiteral("0");
+        return Intensity::from_tenfold(Intensity::from_scale(max_scale.toDouble()).tenfold());
+    return Intensity::from_tenfold(0);
 }
 
 // An object member that defaults to an empty object when missing; nothing when
@@ -120,46 +112,6 @@ std::optional<QJsonObject> object_member(const QJsonObject &parent, const char *
 }
 
 }  // namespace
-
-QString intensity_label(const QString &raw)
-{
-    static const std::array<std::pair<QStringView, QStringView>, 10> labels = {{
-        {u"10", u"1"},
-        {u"20", u"2"},
-        {u"30", u"3"},
-        {u"40", u"4"},
-        {u"45", u"4強"},
-        {u"50", u"5弱"},
-        {u"55", u"5強"},
-        {u"60", u"6弱"},
-        {u"65", u"6強"},
-        {u"70", u"7"},
-    }};
-    for (const auto &[code, label] : labels)
-        if (raw == code)
-            return label.toString();
-    return raw;
-}
-
-int scale_to_intensity(double scale)
-{
-    static const std::array<std::pair<int, int>, 10> codes = {{
-        {10, 10},
-        {20, 20},
-        {30, 30},
-        {40, 40},
-        {45, 50},
-        {46, 50},
-        {50, 55},
-        {55, 60},
-        {60, 65},
-        {70, 70},
-    }};
-    for (const auto &[service, ours] : codes)
-        if (scale == service)
-            return ours;
-    return 0;
-}
 
 std::optional<NewReport> newest_unseen_report(const QByteArray &body, const QJsonValue &last_eq_id)
 {
@@ -185,7 +137,7 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
         return std::nullopt;
 
     ReportSummary summary;
-    // Ten times the intensity, so that the thresholds compare exactly.
+    // The strongest observed, compared by ten times the intensity.
     for (const QJsonValue &p : points.toArray()) {
         if (!p.isObject())
             return std::nullopt;
@@ -195,10 +147,10 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
             return std::nullopt;
         if (match == Match::No)
             continue;
-        const std::optional<double> v = point_intensity(point);
+        const std::optional<Intensity> v = point_intensity(point);
         if (!v)
             return std::nullopt;
-        if (*v > summary.local)
+        if (v->tenfold() > summary.local.tenfold())
             summary.local = *v;
     }
 
@@ -219,7 +171,7 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
     if (name.isString())
         summary.epicentre = name.toString();
 
-    summary.max_i = max_intensity_text(report, *earthquake);
+    summary.max_i = max_intensity(report, *earthquake);
     summary.prompt = report.value(QLatin1String("issue")).toObject().value(QLatin1String("type")) ==
                      QLatin1String("ScalePrompt");
     const QJsonValue time = earthquake->value(QLatin1String("time"));
@@ -230,10 +182,10 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
 
 std::optional<QuakeAlert> alert_for(const ReportSummary &summary, int min_intensity)
 {
-    if (summary.local < 10.0 * min_intensity)
+    if (summary.local.tenfold() < Intensity::from_whole(min_intensity).tenfold())
         return std::nullopt;
     QuakeAlert alert;
-    alert.kind = summary.local >= 50 ? AlertKind::Full : AlertKind::Popup;
+    alert.kind = summary.local.tenfold() >= 50 ? AlertKind::Full : AlertKind::Popup;
     alert.place = summary.place;
     alert.max_i = summary.max_i;
     return alert;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/settings_record.h"
+#include "quake/alert_kind.h"
+#include "quake/intensity.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,40 +16,28 @@
 // Earthquake reports as the P2P earthquake-information service (JSON API v2,
 // /v2/jma/quake) serves them: a JSON array of reports, newest first.
 //
-// Intensities are kept as ten times the JMA seismic intensity: 30 is intensity 3,
-// 50 is 5弱, 55 is 5強, 60 is 6弱, 65 is 6強, 70 is 7. The service itself writes a
-// station's observation as `scale` and a report's maximum as `earthquake.maxScale`
-// in its own codes (45 for 5弱, 46 for "5弱以上と推定", 50 for 5強, 55 for 6弱,
-// 60 for 6強, -1 unknown); see scale_to_intensity().
-
-// The display label of an intensity code: "45" -> "4強", "50" -> "5弱", ...;
-// any text outside the ten known codes comes back unchanged. Any thread.
-QString intensity_label(const QString &raw);
-
-// The service's `scale` code as an intensity code: 10..40 stay, 45 (5弱) and
-// 46 (5弱 or more, estimated while the station has not reported) become 50,
-// 50 (5強) 55, 55 (6弱) 60, 60 (6強) 65, 70 stays; anything else (-1, 99, a
-// fraction) is 0.
-int scale_to_intensity(double scale);
-
-enum class AlertKind { Popup, Full };
+// A report's station observes an Intensity: its `intensity` (ten times the
+// intensity, the older form) or its `scale` (the service's code), where an
+// unknown one (-1) counts as nothing observed. The report's maximum is its
+// `maxIntensity` (a code as the alerts write it, or a text kept as it is) or
+// else `earthquake.maxScale`, an unknown one reading as 0.
 
 struct QuakeAlert {
     AlertKind kind = AlertKind::Popup;
     std::optional<QString> place;  // the epicentre's name; none when the service gave null
-    QString max_i;                 // the report's maximum intensity code, as text
+    Intensity max_i;               // the report's maximum
 
     bool operator==(const QuakeAlert &) const = default;
 };
 
 // What one report says about the user's prefecture, and which quake it is about.
 struct ReportSummary {
-    double local = 0;                     // ten times the strongest intensity observed in the prefecture
-    std::optional<QString> place;         // as QuakeAlert::place
-    QString max_i;                        // as QuakeAlert::max_i
-    std::optional<QDateTime> quake_time;  // `earthquake.time`, JST
-    QString epicentre;                    // the epicentre's name; "" while not known
-    bool prompt = false;                  // a prompt report: its time is the minute of detection
+    Intensity local = Intensity::from_tenfold(0);  // the strongest observed in the prefecture
+    std::optional<QString> place;                  // as QuakeAlert::place
+    Intensity max_i;                               // as QuakeAlert::max_i
+    std::optional<QDateTime> quake_time;           // `earthquake.time`, JST
+    QString epicentre;                             // the epicentre's name; "" while not known
+    bool prompt = false;                           // a prompt report: its time is the minute of detection
 };
 
 // Reads a report for `my_area` under the same rules as evaluate_report; nothing

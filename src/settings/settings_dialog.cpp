@@ -2,6 +2,7 @@
 
 #include "app/widgets/appearance.h"
 #include "app/widgets/fonts.h"
+#include "quake/intensity.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -170,11 +171,13 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     level_menu->setObjectName(QStringLiteral("min_intensity_menu"));
     level_menu->setFont(body);
     level_menu->setMinimumWidth(160);
-    level_menu->addItems(
-        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
-    level_menu->setCurrentIndex(level_menu->findText(QString::number(area.min_intensity)));
-    connect(level_menu, &QComboBox::textActivated, this, [this](const QString &level) {
-        config_->set_min_intensity(level.toInt());
+    // The intensities 1 to 4, each with its whole level as the item's data.
+    for (int level = 1; level <= 4; ++level)
+        level_menu->addItem(Intensity::from_whole(level).label(), level);
+    level_menu->setCurrentIndex(level_menu->findData(area.min_intensity));
+    // activated: the user's choice, also when it is the one already shown.
+    connect(level_menu, &QComboBox::activated, this, [this, level_menu](int index) {
+        config_->set_min_intensity(level_menu->itemData(index).toInt());
         Q_EMIT settings_changed();
     });
     stack(column, level_menu, 5, 5);
@@ -187,7 +190,7 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     test_btn->setCursor(Qt::PointingHandCursor);
     connect(test_btn, &QPushButton::clicked, this, [area_menu, level_menu, raise = std::move(test_alert)] {
         if (raise)
-            raise(area_menu->currentText(), level_menu->currentText().toInt());
+            raise(area_menu->currentText(), level_menu->currentData().toInt());
     });
     stack(column, test_btn, 15, 0);
 
