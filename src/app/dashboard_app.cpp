@@ -398,7 +398,16 @@ void DashboardApp::update_music_info()
 
 void DashboardApp::control_music(const QString &action)
 {
-    now_playing_->control_music(action);
+    // The buttons' actions by name, as the window's named operation takes
+    // them; from here on the key itself.
+    static const std::array<std::pair<QStringView, MediaKey>, 3> keys = {{
+        {u"prev", MediaKey::PrevTrack},
+        {u"play", MediaKey::PlayPause},
+        {u"next", MediaKey::NextTrack},
+    }};
+    for (const auto &[name, key] : keys)
+        if (action == name)
+            now_playing_->control_music(key);
 }
 
 void DashboardApp::fetch_rss()

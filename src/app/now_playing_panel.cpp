@@ -161,18 +161,8 @@ void NowPlayingPanel::update_music_info()
     polls_->start();
 }
 
-void NowPlayingPanel::control_music(const QString &action)
+void NowPlayingPanel::control_music(MediaKey key)
 {
-    static const std::pair<const char *, MediaKey> keys[] = {
-        {"prev", MediaKey::PrevTrack},
-        {"play", MediaKey::PlayPause},
-        {"next", MediaKey::NextTrack},
-    };
-    for (const auto &[name, key] : keys) {
-        if (action == QLatin1String(name)) {
-            if (setup_.media_keys)
-                setup_.media_keys->press(key);
-            return;
-        }
-    }
+    if (setup_.media_keys)
+        setup_.media_keys->press(key);
 }

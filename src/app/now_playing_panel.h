@@ -4,6 +4,7 @@
 #include "common/polling_chain.h"
 #include "common/scheduler.h"
 #include "media/media_info.h"
+#include "media/media_keys.h"
 
 #include <QImage>
 #include <QObject>
@@ -58,8 +59,8 @@ public:
 
     // Starts one poll on a worker; it re-arms itself.
     void update_music_info();
-    // "prev", "play" or "next"; anything else does nothing.
-    void control_music(const QString &action);
+    // Presses the key, as the buttons do.
+    void control_music(MediaKey key);
 
     const PollingChain &polls() const { return *polls_; }
 
