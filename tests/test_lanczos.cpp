@@ -256,7 +256,7 @@ void TestLanczos::uniform_image()
     const QColor colour(18, 52, 86);
     const std::optional<Artwork> artwork = make_artwork(uniform(size, colour));
     QVERIFY(artwork);
-    QCOMPARE(artwork->colour, QStringLiteral("#123456"));
+    QCOMPARE(artwork->colour.name(), QStringLiteral("#123456"));
     QCOMPARE(artwork->art.size(), QSize(220, 220));
     QVERIFY(all_pixels(artwork->art, colour));
 }
@@ -281,7 +281,7 @@ void TestLanczos::average_is_the_weighted_mean_data()
 void TestLanczos::average_is_the_weighted_mean()
 {
     QFETCH(QImage, image);
-    QCOMPARE(average_colour(image), reference_average(image));
+    QCOMPARE(average_colour(image).name(), reference_average(image));
 }
 
 void TestLanczos::alpha_weights_colour_data()
@@ -299,10 +299,10 @@ void TestLanczos::alpha_weights_colour()
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             image.setPixel(x, y, x < size.width() / 2 ? qRgba(255, 0, 0, 0) : qRgba(18, 52, 86, 255));
-    QCOMPARE(average_colour(image), QStringLiteral("#123456"));
+    QCOMPARE(average_colour(image).name(), QStringLiteral("#123456"));
     const std::optional<Artwork> artwork = make_artwork(image);
     QVERIFY(artwork);
-    QCOMPARE(artwork->colour, QStringLiteral("#123456"));
+    QCOMPARE(artwork->colour.name(), QStringLiteral("#123456"));
     // The art keeps its alpha; the opaque side has the opaque colour.
     QCOMPARE(artwork->art.pixelColor(219, 110), QColor(18, 52, 86));
     QCOMPARE(artwork->art.pixelColor(0, 110).alpha(), 0);
@@ -472,7 +472,7 @@ void TestLanczos::any_format()
     QFETCH(QString, colour);
     const std::optional<Artwork> artwork = make_artwork(image);
     QVERIFY(artwork);
-    QCOMPARE(artwork->colour, colour);
+    QCOMPARE(artwork->colour.name(), colour);
     QCOMPARE(artwork->art.size(), QSize(220, 220));
 }
 
@@ -562,15 +562,15 @@ void TestLanczos::cache_reuses_the_same_bytes()
     }
     const std::optional<Artwork> first = cache.artwork_for(red);
     QVERIFY(first);
-    QCOMPARE(first->colour, QStringLiteral("#ff0000"));
+    QCOMPARE(first->colour.name(), QStringLiteral("#ff0000"));
     const std::optional<Artwork> again = cache.artwork_for(QByteArray(red.constData(), red.size()));
     QVERIFY(again);
     // The very same picture, not a recomputed copy.
     QCOMPARE(again->art.cacheKey(), first->art.cacheKey());
     QCOMPARE(cache.decodes(), 1);
-    QCOMPARE(cache.artwork_for(blue)->colour, QStringLiteral("#0000ff"));
+    QCOMPARE(cache.artwork_for(blue)->colour.name(), QStringLiteral("#0000ff"));
     QVERIFY(!cache.artwork_for(QByteArray("garbage")));
-    QCOMPARE(cache.artwork_for(red)->colour, QStringLiteral("#ff0000"));
+    QCOMPARE(cache.artwork_for(red)->colour.name(), QStringLiteral("#ff0000"));
     QCOMPARE(cache.decodes(), 4);
 }
 
@@ -588,11 +588,11 @@ void TestLanczos::cache_keeps_no_source_bytes()
     QVERIFY(large.size() > 15 * 1024 * 1024 && quint64(large.size()) < k_max_thumbnail_bytes);
 
     ArtworkCache cache;
-    QCOMPARE(cache.artwork_for(large)->colour, QStringLiteral("#123456"));
+    QCOMPARE(cache.artwork_for(large)->colour.name(), QStringLiteral("#123456"));
     // Nothing but this test holds the cover's bytes.
     QVERIFY(large.isDetached());
     // The same bytes in another buffer are known again without a decode...
-    QCOMPARE(cache.artwork_for(QByteArray(large.constData(), large.size()))->colour,
+    QCOMPARE(cache.artwork_for(QByteArray(large.constData(), large.size()))->colour.name(),
              QStringLiteral("#123456"));
     QCOMPARE(cache.decodes(), 1);
     // ...and bytes of the same size that differ in one pixel are not.
@@ -609,7 +609,7 @@ void TestLanczos::cache_keeps_no_source_bytes()
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(uniform(QSize(30, 30), Qt::blue).save(&buffer, "PNG"));
     }
-    QCOMPARE(cache.artwork_for(small)->colour, QStringLiteral("#0000ff"));
+    QCOMPARE(cache.artwork_for(small)->colour.name(), QStringLiteral("#0000ff"));
     QCOMPARE(cache.decodes(), 3);
     QVERIFY(large.isDetached());
 }

@@ -214,8 +214,8 @@ void ReportWindow::show_report(const ReportView &view)
     // sides only: the line height already leaves room above and below.
     if (view.max_colours) {
         design().padding(max_label_, intensity_padding_, 0, intensity_padding_, 0);
-        design().colours(max_label_, {.fill = ColourPair::fixed(view.max_colours->fill.name()),
-                                      .text = ColourPair::fixed(view.max_colours->text.name()),
+        design().colours(max_label_, {.fill = ColourPair::fixed(view.max_colours->fill),
+                                      .text = ColourPair::fixed(view.max_colours->text),
                                       .corner_radius = intensity_radius_});
     } else {
         design().padding(max_label_, 0, 0, 0, 0);

@@ -388,7 +388,8 @@ void DashboardApp::refresh_music_ui(const std::optional<QString> &title, const s
 
 void DashboardApp::update_button_colors(const QString &color)
 {
-    now_playing_->update_button_colors(color);
+    // The colour as the named operation takes it, "#rrggbb"; from here on a colour.
+    now_playing_->update_button_colors(colour_named(color));
 }
 
 void DashboardApp::update_music_info()

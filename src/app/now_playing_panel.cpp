@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString k_no_music_colour = QStringLiteral("#333333");
+const QColor k_no_music_colour(0x33, 0x33, 0x33);
 // Results without art for a new title that still show the previous title's
 // art: players often publish the cover a moment after the title, so one poll
 // (two seconds) spares a flash of the note between two covers; any longer
@@ -45,11 +45,8 @@ ColourPair NowPlayingPanel::theme_button_fill()
 
 WidgetColours NowPlayingPanel::button_colours(const ColourPair &fill)
 {
-    const auto icon = [](const QString &colour) {
-        return readable_on(QColor::fromString(Appearance::resolve(colour))).name();
-    };
     return {.fill = fill,
-            .text = ColourPair{icon(fill.light), icon(fill.dark)},
+            .text = ColourPair{readable_on(fill.light), readable_on(fill.dark)},
             .corner_radius = 6,
             .flat = true};
 }
@@ -120,7 +117,7 @@ void NowPlayingPanel::refresh_music_ui(const std::optional<QString> &title, cons
     show(result);
 }
 
-void NowPlayingPanel::update_button_colors(const QString &color)
+void NowPlayingPanel::update_button_colors(const QColor &color)
 {
     const WidgetColours colours = button_colours(ColourPair::fixed(color));
     for (QPushButton *button : setup_.music_btns) {

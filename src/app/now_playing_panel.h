@@ -51,7 +51,7 @@ public:
     void show(const NowPlaying &result);
     // The same for a decoded picture that is not yet resampled.
     void refresh_music_ui(const std::optional<QString> &title, const std::optional<QImage> &img);
-    void update_button_colors(const QString &color);
+    void update_button_colors(const QColor &color);
     // The art is shown `side` pixels square (the design's 220, scaled): from
     // the next poll on it is resampled to that in device pixels, and until
     // then the picture on screen is stretched to it.

@@ -57,7 +57,7 @@ public:
         QUrl history_url;  // the catch-up
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
         PushTimings push_timings;
-        int tick_ms = 1'000;  // countdowns and the marker are brought up to date this often
+        int tick_ms = 1'000;             // countdowns and the marker are brought up to date this often
         QLabel *status_label = nullptr;  // the "unreachable" marker on the main window
     };
     explicit QuakeMonitor(Setup setup);

@@ -16,11 +16,6 @@ const ColourPair k_white = ColourPair::fixed(QStringLiteral("white"));
 const ColourPair k_panel{QStringLiteral("white"), QStringLiteral("#1a1a1a")};
 const ColourPair k_text{QStringLiteral("black"), QStringLiteral("white")};
 
-ColourPair fixed(const QColor &colour)
-{
-    return ColourPair::fixed(colour.name());
-}
-
 }  // namespace
 
 using namespace alert_parts;
@@ -91,7 +86,8 @@ void TsunamiWindow::show_forecast(const TsunamiView &view)
 {
     grade_ = view.grade;
     lifted_ = !view.status_text.isEmpty();
-    const WidgetColours grade_colours{.fill = fixed(view.colours.fill), .text = fixed(view.colours.text)};
+    const WidgetColours grade_colours{.fill = ColourPair::fixed(view.colours.fill),
+                                      .text = ColourPair::fixed(view.colours.text)};
     Appearance::instance().bind(this, {.fill = grade_colours.fill});
     Appearance::instance().bind(heading_label_, grade_colours);
     heading_label_->setText(view.heading_text);

@@ -50,12 +50,10 @@ bool png_chunks_fit(const QByteArray &bytes)
     return false;  // no IEND
 }
 
-QString colour_text(QRgb pixel)
+// The colour channels of the averaged pixel; its alpha does not enter the colour.
+QColor opaque(QRgb pixel)
 {
-    return QStringLiteral("#%1%2%3")
-        .arg(qRed(pixel), 2, 16, QLatin1Char('0'))
-        .arg(qGreen(pixel), 2, 16, QLatin1Char('0'))
-        .arg(qBlue(pixel), 2, 16, QLatin1Char('0'));
+    return QColor(qRed(pixel), qGreen(pixel), qBlue(pixel));
 }
 
 }  // namespace
@@ -83,10 +81,10 @@ std::optional<QImage> decode_thumbnail(const QByteArray &bytes)
     return image;
 }
 
-QString average_colour(const QImage &image)
+QColor average_colour(const QImage &image)
 {
     const QImage pixel = resample_lanczos3(image, QSize(1, 1));
-    return pixel.isNull() ? QString() : colour_text(pixel.pixel(0, 0));
+    return pixel.isNull() ? QColor() : opaque(pixel.pixel(0, 0));
 }
 
 std::optional<Artwork> make_artwork(const QImage &image, int side)
@@ -95,7 +93,7 @@ std::optional<Artwork> make_artwork(const QImage &image, int side)
     std::vector<QImage> out = resample_lanczos3(image, {QSize(1, 1), QSize(side, side)});
     if (out[0].isNull())
         return std::nullopt;
-    return Artwork{colour_text(out[0].pixel(0, 0)), std::move(out[1])};
+    return Artwork{opaque(out[0].pixel(0, 0)), std::move(out[1])};
 }
 
 std::optional<Artwork> ArtworkCache::artwork_for(const QByteArray &bytes, int side)

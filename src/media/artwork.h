@@ -3,6 +3,7 @@
 #include "media/thumbnail_read_size.h"
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -12,8 +13,8 @@
 // What the now-playing panel shows of a thumbnail: its average colour, for the
 // buttons, and the art itself.
 struct Artwork {
-    QString colour;  // "#rrggbb", lower case
-    QImage art;      // square, aspect ratio not kept; null when resampling failed
+    QColor colour;  // opaque
+    QImage art;     // square, aspect ratio not kept; null when resampling failed
 };
 
 // The art's side on the 1280 x 720 design, in pixels; it is resampled to the
@@ -34,8 +35,8 @@ inline constexpr qint64 k_max_thumbnail_pixels = 4096 * 4096;
 // when they are empty, too many, not an image, or the picture is too large.
 std::optional<QImage> decode_thumbnail(const QByteArray &bytes);
 
-// The Lanczos-3 average of the whole image as "#rrggbb"; empty for a null image.
-QString average_colour(const QImage &image);
+// The Lanczos-3 average of the whole image, opaque; invalid for a null image.
+QColor average_colour(const QImage &image);
 
 // Average colour and art `side` pixels square (at most k_max_art_side) in one
 // go. Nothing when there is no colour (a null image); a colour with a null art

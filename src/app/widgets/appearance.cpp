@@ -19,24 +19,22 @@ Appearance &Appearance::instance()
     return *appearance;
 }
 
-QString Appearance::resolve(const QString &colour)
+QColor colour_named(const QString &name)
 {
     // The X11 grey levels that Qt's colour names do not know.
-    if (colour == QLatin1String("gray90"))
-        return QStringLiteral("#e5e5e5");
-    if (colour == QLatin1String("gray70"))
-        return QStringLiteral("#b3b3b3");
-    if (colour == QLatin1String("gray40"))
-        return QStringLiteral("#666666");
-    if (colour == QLatin1String("transparent"))
-        return colour;
-    const QColor c = QColor::fromString(colour);
-    return c.isValid() ? c.name() : colour;
+    if (name == QLatin1String("gray90"))
+        return QColor(0xe5, 0xe5, 0xe5);
+    if (name == QLatin1String("gray70"))
+        return QColor(0xb3, 0xb3, 0xb3);
+    if (name == QLatin1String("gray40"))
+        return QColor(0x66, 0x66, 0x66);
+    return QColor::fromString(name);
 }
 
 QString Appearance::current(const ColourPair &pair) const
 {
-    return resolve(mode_ == AppearanceMode::Light ? pair.light : pair.dark);
+    const QColor &colour = mode_ == AppearanceMode::Light ? pair.light : pair.dark;
+    return colour.alpha() == 0 ? QStringLiteral("transparent") : colour.name();
 }
 
 void Appearance::set_mode(AppearanceMode mode)

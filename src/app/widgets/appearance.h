@@ -2,6 +2,7 @@
 
 #include "common/appearance_mode.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -10,13 +11,25 @@
 #include <optional>
 #include <vector>
 
-// A colour for light appearance and one for dark appearance. Values are named
-// colours ("white", "gray90", "transparent", ...) or "#rrggbb".
-struct ColourPair {
-    QString light;
-    QString dark;
+// A colour by name: Qt's names ("white"), the X11 grey levels Qt does not know
+// ("gray90", "gray70", "gray40"), "transparent", or "#rrggbb".
+QColor colour_named(const QString &name);
 
-    static ColourPair fixed(const QString &colour) { return {colour, colour}; }
+// A colour for light appearance and one for dark appearance, kept as colours
+// until a style sheet is written from them.
+struct ColourPair {
+    QColor light;
+    QColor dark;
+
+    ColourPair() = default;
+    ColourPair(const QColor &light_colour, const QColor &dark_colour) : light(light_colour), dark(dark_colour)
+    {}
+    ColourPair(const QString &light_name, const QString &dark_name)
+        : light(colour_named(light_name)), dark(colour_named(dark_name))
+    {}
+    static ColourPair fixed(const QColor &colour) { return {colour, colour}; }
+    static ColourPair fixed(const QString &name) { return fixed(colour_named(name)); }
+    static ColourPair fixed(const char *name) { return fixed(QString::fromLatin1(name)); }
     bool operator==(const ColourPair &) const = default;
 };
 
@@ -48,10 +61,9 @@ public:
     void set_fill(QWidget *widget, const std::optional<ColourPair> &fill);
     std::optional<WidgetColours> colours_of(const QWidget *widget) const;
 
-    // The colour a pair shows in the current mode, resolved to "#rrggbb" or
-    // "transparent".
+    // The colour a pair shows in the current mode, as a style sheet writes it:
+    // "#rrggbb", or "transparent".
     QString current(const ColourPair &pair) const;
-    static QString resolve(const QString &colour);
 
 Q_SIGNALS:
     void mode_changed(AppearanceMode mode);
