@@ -8,6 +8,7 @@
 #include "support/private_sound_server.h"
 #include "support/test_main.h"
 
+#include <QCheckBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>

@@ -1,12 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
-// At most this many characters of any text from outside (a report's place, a
-// feed's headline, a player's title) are kept: far more than a few lines of
-// the widest label can show, and a bound on what is held however much the
-// service sends.
+// Text from outside (a report's place, a feed's headline, a player's title)
+// is cut to a bound wherever it is kept or laid out, each place with a cap of
+// its own, so that no service can make the program hold or lay out without
+// bound.
+
+// Kept for display: far more than a few lines of the widest label can show.
 inline constexpr qsizetype k_max_outside_text = 2048;
 
-// `text` cut to `length` characters, never between the halves of a surrogate pair.
+// How many characters of `text` a cut to `length` keeps: `length` at most,
+// one less where the cut would fall between the halves of a surrogate pair.
+qsizetype cut_length(QStringView text, qsizetype length);
+
+// `text` cut to `length` characters that way.
 QString cut_text(const QString &text, qsizetype length = k_max_outside_text);

@@ -1,5 +1,7 @@
 #include "news/feed_reader.h"
 
+#include "common/outside_text.h"
+
 #include <QStringConverter>
 #include <QXmlStreamReader>
 
@@ -336,8 +338,7 @@ qsizetype prolog_end(const QByteArray &bytes)
 }
 qsizetype prolog_end(const QString &text)
 {
-    const qsizetype end = std::min(text.size(), k_max_prolog_bytes);
-    return end > 0 && text[end - 1].isHighSurrogate() ? end - 1 : end;
+    return cut_length(text, k_max_prolog_bytes);
 }
 
 // Reads tokens up to the root element while only the first bytes of the

@@ -1,5 +1,6 @@
 #include "news/headlines.h"
 
+#include "common/outside_text.h"
 #include "news/feed_reader.h"
 
 #include <QHash>
@@ -147,9 +148,7 @@ QString tag_name(const QString &html, qsizetype from)
 // for their whole input, which a page of markup may shrink to a few words.
 QString kept(QString text)
 {
-    if (text.size() > k_max_headline_chars)
-        text.truncate(text[k_max_headline_chars - 1].isHighSurrogate() ? k_max_headline_chars - 1
-                                                                       : k_max_headline_chars);
+    text.truncate(cut_length(text, k_max_headline_chars));
     text.squeeze();
     return text;
 }

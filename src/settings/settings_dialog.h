@@ -2,28 +2,11 @@
 
 #include "common/settings_record.h"
 
-#include <QCheckBox>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
-
-// A check box drawn as a sliding switch: a rounded track with a knob, the text
-// to its right. Colours come from the application palette, so it follows the
-// light and dark appearance.
-class ToggleSwitch : public QCheckBox {
-    Q_OBJECT
-public:
-    explicit ToggleSwitch(const QString &text, QWidget *parent = nullptr);
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    bool hitButton(const QPoint &pos) const override;
-};
 
 // Starting at login, as the settings dialog shows it: the choice in force when
 // the dialog opens, and how a new one is made (false when the system refused

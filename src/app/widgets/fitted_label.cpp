@@ -1,6 +1,6 @@
 #include "app/widgets/fitted_label.h"
 
-#include "news/line_fit.h"
+#include "app/widgets/line_fit.h"
 
 #include <QEvent>
 

@@ -1,4 +1,6 @@
-#include "news/line_fit.h"
+#include "app/widgets/line_fit.h"
+
+#include "common/outside_text.h"
 
 #include <QFontMetrics>
 #include <QStringList>
@@ -11,23 +13,13 @@ namespace {
 // 1280 pixels wide; laying out more would only cost time on the UI thread.
 constexpr qsizetype k_max_laid_out_chars = 4096;
 
-QString prefix(const QString &text, qsizetype length)
-{
-    if (text.size() <= length)
-        return text;
-    // Never cut between the two halves of a surrogate pair.
-    if (length > 0 && text[length - 1].isHighSurrogate())
-        --length;
-    return text.left(length);
-}
-
 }  // namespace
 
 QString fit_to_lines(const QString &text, const QFont &font, int width, int max_lines)
 {
     if (max_lines < 1 || width < 1)
         return QString();
-    const QString laid_out = prefix(text, k_max_laid_out_chars);
+    const QString laid_out = cut_text(text, k_max_laid_out_chars);
     QTextLayout layout(laid_out, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
