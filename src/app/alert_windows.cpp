@@ -206,6 +206,30 @@ ReportWindow::ReportWindow(AlertKind alarm, Cover cover, QWidget *main_window)
     setWindowTitle(QStringLiteral("地震情報"));
 }
 
+void ReportWindow::add_report_parts(QVBoxLayout *column, QWidget *parent, const ReportParts &parts)
+{
+    QLabel *heading = fixed_label(parent, parts.name + QStringLiteral("_heading_label"), parts.heading,
+                                  QStringLiteral("地震情報"));
+    design().font(heading, FontFace::Hiragino, parts.heading_px, true);
+    column->addWidget(heading);
+    const auto outside = [&](const char *part, int px, int lines) {
+        FittedLabel *label = outside_label(parent, parts.name + QLatin1String(part), text_colour_, lines);
+        design().font(label, FontFace::Hiragino, px, true);
+        design().wrap_length(label, parts.wrap);
+        column->addWidget(label, 0, Qt::AlignHCenter);
+        return label;
+    };
+    place_label_ = outside("_place_label", parts.text_px, parts.place_lines);
+    max_label_ = outside("_max_label", parts.max_px, parts.max_lines);
+    local_label_ = outside("_local_label", parts.text_px, 1);
+    design().add_spacing(column, parts.gap);
+    QPushButton *button = close_button(parent, parts.name + QStringLiteral("_close_btn"));
+    design().font(button, FontFace::Hiragino, parts.button_px, true);
+    design().minimum_size(button, parts.button_size.width(), parts.button_size.height());
+    design().colours(button, parts.button);
+    column->addWidget(button, 0, Qt::AlignHCenter);
+}
+
 void ReportWindow::show_report(const ReportView &view)
 {
     place_label_->show_text(view.place_text);
@@ -242,28 +266,19 @@ EmergencyFullAlert::EmergencyFullAlert(const ReportView &view, QWidget *main_win
     design().margins(column, 40, 30, 40, 30);
     design().spacing(column, 12);
     column->addStretch(1);
-    QLabel *heading = fixed_label(this, QStringLiteral("emergency_full_heading_label"), {.text = k_white},
-                                  QStringLiteral("地震情報"));
-    design().font(heading, FontFace::Hiragino, 110, true);
-    column->addWidget(heading);
-    place_label_ = outside_label(this, QStringLiteral("emergency_full_place_label"), k_white, 2);
-    design().font(place_label_, FontFace::Hiragino, 56, true);
-    design().wrap_length(place_label_, 1200);
-    column->addWidget(place_label_, 0, Qt::AlignHCenter);
-    max_label_ = outside_label(this, QStringLiteral("emergency_full_max_label"), k_white, 1);
-    design().font(max_label_, FontFace::Hiragino, 88, true);
-    design().wrap_length(max_label_, 1200);
-    column->addWidget(max_label_, 0, Qt::AlignHCenter);
-    local_label_ = outside_label(this, QStringLiteral("emergency_full_local_label"), k_white, 1);
-    design().font(local_label_, FontFace::Hiragino, 56, true);
-    design().wrap_length(local_label_, 1200);
-    column->addWidget(local_label_, 0, Qt::AlignHCenter);
-    design().add_spacing(column, 20);
-    QPushButton *button = close_button(this, QStringLiteral("emergency_full_close_btn"));
-    design().font(button, FontFace::Hiragino, 32, true);
-    design().minimum_size(button, 220, 70);
-    design().colours(button, {.fill = k_white, .text = k_alert_red, .corner_radius = 10, .flat = true});
-    column->addWidget(button, 0, Qt::AlignHCenter);
+    add_report_parts(column, this,
+                     {.name = QStringLiteral("emergency_full"),
+                      .heading = {.text = k_white},
+                      .heading_px = 110,
+                      .text_px = 56,
+                      .max_px = 88,
+                      .wrap = 1200,
+                      .place_lines = 2,
+                      .max_lines = 1,
+                      .gap = 20,
+                      .button_px = 32,
+                      .button_size = QSize(220, 70),
+                      .button = {.fill = k_white, .text = k_alert_red, .corner_radius = 10, .flat = true}});
     column->addStretch(1);
     show_report(view);
 }
@@ -299,32 +314,22 @@ EmergencyPopup::EmergencyPopup(const ReportView &view, QWidget *main_window)
     auto *column = new QVBoxLayout(panel);
     design().margins(column, 30, 20, 30, 20);
     design().spacing(column, 8);
-    QLabel *heading = fixed_label(panel, QStringLiteral("emergency_popup_heading_label"),
-                                  {.text = ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}},
-                                  QStringLiteral("地震情報"));
-    design().font(heading, FontFace::Hiragino, 34, true);
-    column->addWidget(heading);
-    place_label_ = outside_label(panel, QStringLiteral("emergency_popup_place_label"), k_popup_text, 3);
-    design().font(place_label_, FontFace::Hiragino, 22, true);
-    design().wrap_length(place_label_, 380);
-    column->addWidget(place_label_, 0, Qt::AlignHCenter);
-    max_label_ = outside_label(panel, QStringLiteral("emergency_popup_max_label"), k_popup_text, 2);
-    design().font(max_label_, FontFace::Hiragino, 28, true);
-    design().wrap_length(max_label_, 380);
-    column->addWidget(max_label_, 0, Qt::AlignHCenter);
-    local_label_ = outside_label(panel, QStringLiteral("emergency_popup_local_label"), k_popup_text, 1);
-    design().font(local_label_, FontFace::Hiragino, 22, true);
-    design().wrap_length(local_label_, 380);
-    column->addWidget(local_label_, 0, Qt::AlignHCenter);
-    design().add_spacing(column, 10);
-    QPushButton *button = close_button(panel, QStringLiteral("emergency_popup_close_btn"));
-    design().font(button, FontFace::Hiragino, 16, true);
-    design().minimum_size(button, 140, 40);
-    design().colours(button, {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
-                              .text = k_white,
-                              .corner_radius = 6,
-                              .flat = true});
-    column->addWidget(button, 0, Qt::AlignHCenter);
+    add_report_parts(column, panel,
+                     {.name = QStringLiteral("emergency_popup"),
+                      .heading = {.text = ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}},
+                      .heading_px = 34,
+                      .text_px = 22,
+                      .max_px = 28,
+                      .wrap = 380,
+                      .place_lines = 3,
+                      .max_lines = 2,
+                      .gap = 10,
+                      .button_px = 16,
+                      .button_size = QSize(140, 40),
+                      .button = {.fill = ColourPair{QStringLiteral("#3a7ebf"), QStringLiteral("#1f538d")},
+                                 .text = k_white,
+                                 .corner_radius = 6,
+                                 .flat = true}});
     set_least_size(440, 280);
     show_report(view);
 }

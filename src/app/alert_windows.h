@@ -17,6 +17,7 @@
 
 class FittedLabel;
 class QLabel;
+class QVBoxLayout;
 class QPushButton;
 class QScreen;
 
@@ -96,6 +97,26 @@ public:
 
 protected:
     ReportWindow(AlertKind alarm, Cover cover, QWidget *main_window);
+
+    // How each kind lays out the same parts, in design pixels.
+    struct ReportParts {
+        QString name;  // the window's object name, its parts' prefix
+        WidgetColours heading;
+        int heading_px = 0;
+        int text_px = 0;  // the place and the local line
+        int max_px = 0;
+        int wrap = 0;
+        int place_lines = 1;
+        int max_lines = 1;
+        int gap = 0;  // above the button
+        int button_px = 0;
+        QSize button_size;
+        WidgetColours button;
+    };
+    // The heading, the place, the maximum, the local line and 閉じる, one
+    // below the other in `column`; text_colour_ first.
+    void add_report_parts(QVBoxLayout *column, QWidget *parent, const ReportParts &parts);
+
     // Made by each kind in its own layout, then filled by show_report.
     FittedLabel *place_label_ = nullptr;
     FittedLabel *max_label_ = nullptr;
