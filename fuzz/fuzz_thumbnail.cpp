@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (!image)
         return 0;
     const std::optional<Artwork> artwork = make_artwork(*image);
-    if (!artwork || artwork->art.size() != QSize(k_art_side, k_art_side) || artwork->colour.size() != 7)
+    if (!artwork || artwork->art.size() != QSize(k_art_side, k_art_side) || !artwork->colour.isValid() || artwork->colour.alpha() != 255)
         __builtin_trap();
     return 0;
 }
