@@ -7,8 +7,8 @@
 #include <winrt/base.h>
 
 // Older Windows SDKs' C++/WinRT headers call wait_for before defining it
-// (error C3779 in Windows.Foundation.h); declaring it first lets every SDK
-// compile this file.
+// (in winrt/impl/Windows.Foundation.0.h, error C2039: 'wait_for': is not a
+// member of 'winrt::impl'); declaring it first lets every SDK compile this file.
 namespace winrt::impl {
 template <typename Async> auto wait_for(Async const &async, Windows::Foundation::TimeSpan const &timeout);
 }  // namespace winrt::impl
