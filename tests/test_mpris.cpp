@@ -6,7 +6,7 @@
 #include "media/artwork.h"
 #include "media/data_url.h"
 #include "media/player_choice.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/mpris/mpris.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"

@@ -3,7 +3,7 @@
 
 #include "media/data_url.h"
 #include "media/thumbnail_read_size.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/mpris/mpris_bus.h"
 
 #include <QFile>

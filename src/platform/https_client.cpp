@@ -1,4 +1,4 @@
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
