@@ -1,7 +1,7 @@
 #include "fake_winrt.h"
 #include "media/media_pause.h"
 #include "media/media_session.h"
-#include "media/thumbnail_read_size.h"
+#include "media/thumbnail_cap.h"
 #include "platform/media_platform.h"
 
 #include "support/test_main.h"

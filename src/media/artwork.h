@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/thumbnail_read_size.h"
+#include "media/thumbnail_cap.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -2,7 +2,7 @@
 #include "platform/mpris/mpris.h"
 
 #include "media/data_url.h"
-#include "media/thumbnail_read_size.h"
+#include "media/thumbnail_cap.h"
 #include "platform/https_client.h"
 #include "platform/mpris/mpris_bus.h"
 

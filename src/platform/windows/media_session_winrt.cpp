@@ -1,8 +1,8 @@
 #include "common/serial_worker.h"
 #include "media/media_pause.h"
 #include "media/media_session.h"
-#include "media/thumbnail_read_size.h"
 #include "platform/media_platform.h"
+#include "platform/windows/thumbnail_read_size.h"
 
 #include <winrt/base.h>
 
