@@ -94,7 +94,7 @@ std::optional<QByteArray> read_thumbnail(wss::IRandomAccessStreamReference const
 // One poll of the system's media session, in the order the session manager
 // hands things out. A failure before the thumbnail means no music; a failure
 // in the thumbnail keeps the title.
-MediaSnapshot read_current_session()
+NowPlaying read_current_session()
 {
     const wmc::GlobalSystemMediaTransportControlsSessionManager manager =
         completed_result(wmc::GlobalSystemMediaTransportControlsSessionManager::RequestAsync());
@@ -132,7 +132,7 @@ public:
 
 class WinRtMediaSession final : public MediaSession {
 public:
-    MediaSnapshot query() override
+    NowPlaying query() override
     {
         try {
             // Throws, without entering, when the thread cannot join the
