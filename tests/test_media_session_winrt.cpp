@@ -10,8 +10,8 @@
 
 #include <atomic>
 
-// The Windows media session's rules, run on Linux: media_session_winrt.cpp is
-// compiled here against stand-ins for the Windows Runtime (tests/winrt_fake),
+// The Windows media session's rules, run on Linux: media_session_winrt.cpp and
+// media_pause_winrt.cpp are compiled here against stand-ins for the Windows Runtime (tests/winrt_fake),
 // which answer as the test scripts them. What the real Windows Runtime does is
 // checked only by the Windows build.
 
