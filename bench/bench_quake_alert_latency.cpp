@@ -18,7 +18,7 @@
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "platform/sound_platform.h"
 #include "support/local_https_server.h"
@@ -202,8 +202,12 @@ void poll_road(benchmark::State &state)
 
 BENCHMARK(push_road)->Name("push")->UseManualTime()->Iterations(1)->Repetitions(20)->Unit(
     benchmark::kMillisecond);
-BENCHMARK(push_to_chime)->Name("chime")->UseManualTime()->Iterations(1)->Repetitions(20)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(push_to_chime)
+    ->Name("chime")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(poll_road)->Name("poll")->UseManualTime()->Iterations(1)->Repetitions(20)->Unit(
     benchmark::kMillisecond);
 

@@ -5,8 +5,10 @@
 # resulting test under Wine when Wine happens to be installed, and compiles
 # the executable's resource script with the drawn icon.
 #
-# Not checked here: src/platform/windows/media_session_winrt.cpp (C++/WinRT comes with
-# the Windows SDK only), the MSVC build, windeployqt and the ZIP.
+# Not checked here: the C++/WinRT code in src/platform/windows/
+# (media_session_winrt.cpp, media_pause_winrt.cpp, completed_result.h,
+# apartment_scope.h: C++/WinRT comes with the Windows SDK only), the MSVC
+# build, windeployqt and the ZIP.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/common.sh

@@ -7,7 +7,7 @@
 #include "app/widgets/fitted_label.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/memory_tuning.h"
 
 #include <QApplication>

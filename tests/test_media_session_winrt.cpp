@@ -1,7 +1,7 @@
 #include "fake_winrt.h"
 #include "media/media_pause.h"
 #include "media/media_session.h"
-#include "media/thumbnail_read_size.h"
+#include "media/thumbnail_cap.h"
 #include "platform/media_platform.h"
 
 #include "support/test_main.h"
@@ -10,8 +10,8 @@
 
 #include <atomic>
 
-// The Windows media session's rules, run on Linux: media_session_winrt.cpp is
-// compiled here against stand-ins for the Windows Runtime (tests/winrt_fake),
+// The Windows media session's rules, run on Linux: media_session_winrt.cpp and
+// media_pause_winrt.cpp are compiled here against stand-ins for the Windows Runtime (tests/winrt_fake),
 // which answer as the test scripts them. What the real Windows Runtime does is
 // checked only by the Windows build.
 
@@ -40,20 +40,20 @@ private Q_SLOTS:
     void query_data()
     {
         QTest::addColumn<Script>("script");
-        QTest::addColumn<MediaSnapshot>("expected");
+        QTest::addColumn<NowPlaying>("expected");
         QTest::addColumn<bool>("reads");
 
         const QString song = QStringLiteral("Song");
-        const MediaSnapshot nothing{};
-        const MediaSnapshot title_only{song, std::nullopt};
-        const MediaSnapshot full{song, k_cover};
+        const NowPlaying nothing{};
+        const NowPlaying title_only{song, std::nullopt};
+        const NowPlaying full{song, k_cover};
         const auto with_cover = [](World &w) { cover_of_size(w, std::uint64_t(k_cover.size())); };
 
         QTest::newRow("title and cover") << Script(with_cover) << full << true;
         QTest::newRow("Japanese title") << Script([&](World &w) {
             with_cover(w);
             w.title = L"夜に駆ける";
-        }) << MediaSnapshot{QStringLiteral("夜に駆ける"), k_cover}
+        }) << NowPlaying{QStringLiteral("夜に駆ける"), k_cover}
                                         << true;
         QTest::newRow("stream hands back its own buffer") << Script([&](World &w) {
             with_cover(w);
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTest::newRow("empty title passed on") << Script([](World &w) {
             w.has_thumbnail = false;
             w.title.clear();
-        }) << MediaSnapshot{QString(), std::nullopt}
+        }) << NowPlaying{QString(), std::nullopt}
                                                << false;
         QTest::newRow("thumbnail does not open") << Script([&](World &w) {
             with_cover(w);
@@ -112,7 +112,7 @@ private Q_SLOTS:
     void query()
     {
         QFETCH(Script, script);
-        QFETCH(MediaSnapshot, expected);
+        QFETCH(NowPlaying, expected);
         QFETCH(bool, reads);
 
         World &w = fake_winrt::world();
@@ -121,7 +121,7 @@ private Q_SLOTS:
         const bool times_out =
             w.manager_status == AsyncStatus::Started || w.read_status == AsyncStatus::Started;
 
-        const MediaSnapshot got = make_platform_media_session()->query();
+        const NowPlaying got = make_platform_media_session()->query();
 
         QCOMPARE(got.title, expected.title);
         QCOMPARE(got.thumbnail, expected.thumbnail);

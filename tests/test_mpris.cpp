@@ -6,7 +6,7 @@
 #include "media/artwork.h"
 #include "media/data_url.h"
 #include "media/player_choice.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/mpris/mpris.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
@@ -82,7 +82,7 @@ private Q_SLOTS:
 private:
     TestMprisPlayer &add_player(const QStringList &names, const QString &status, const QString &title,
                                 const QString &art_url = {});
-    MediaSnapshot query(std::shared_ptr<const HttpsClient> https = nullptr);
+    NowPlaying query(std::shared_ptr<const HttpsClient> https = nullptr);
 
     std::unique_ptr<PrivateBus> bus_;
     std::vector<std::unique_ptr<TestMprisPlayer>> players_;
@@ -114,7 +114,7 @@ TestMprisPlayer &TestMpris::add_player(const QStringList &names, const QString &
     return player;
 }
 
-MediaSnapshot TestMpris::query(std::shared_ptr<const HttpsClient> https)
+NowPlaying TestMpris::query(std::shared_ptr<const HttpsClient> https)
 {
     return make_mpris_media_session(bus_->connect(), std::move(https))->query();
 }
@@ -196,7 +196,7 @@ void TestMpris::choice()
     QFETCH(std::optional<QString>, title);
     for (const PlayerSetup &p : players)
         QVERIFY(add_player(p.names, p.status, p.title).ok());
-    const MediaSnapshot snapshot = query();
+    const NowPlaying snapshot = query();
     QCOMPARE(snapshot.title, title);
     QVERIFY(!snapshot.thumbnail);
 }
@@ -205,11 +205,11 @@ void TestMpris::replies_of_the_wrong_type()
 {
     TestMprisPlayer &odd = add_player({"odd"}, "Playing", "x");
     odd.set_properties(42, QStringLiteral("not a map"));
-    QCOMPARE(query(), MediaSnapshot{});
+    QCOMPARE(query(), NowPlaying{});
     // A map whose title is not text: no title, so nothing plays.
     QVariantMap metadata{{QStringLiteral("xesam:title"), 7}};
     odd.set_properties(QStringLiteral("Playing"), metadata);
-    QCOMPARE(query(), MediaSnapshot{});
+    QCOMPARE(query(), NowPlaying{});
     // Beside it a sound player is still found.
     odd.set_properties(QStringList{QStringLiteral("Playing")}, metadata);
     add_player({"sound"}, "Paused", "Sound");
@@ -326,7 +326,7 @@ void TestMpris::art()
     QFETCH(QString, url);
     QFETCH(bool, has_thumbnail);
     add_player({"vlc"}, "Playing", "Song", url);
-    const MediaSnapshot snapshot = query(std::make_shared<const HttpsClient>());
+    const NowPlaying snapshot = query(std::make_shared<const HttpsClient>());
     QCOMPARE(snapshot.title, std::optional<QString>("Song"));
     QCOMPARE(bool(snapshot.thumbnail), has_thumbnail);
     if (has_thumbnail)

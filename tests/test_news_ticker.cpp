@@ -3,7 +3,7 @@
 #include "app/widgets/glyph_cache_label.h"
 #include "news/feed_reader.h"
 #include "news/headlines.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "support/appearance_modes.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"

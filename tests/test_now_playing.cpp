@@ -3,7 +3,7 @@
 #include "app/widgets/appearance.h"
 #include "app/widgets/fitted_label.h"
 #include "media/artwork.h"
-#include "media/media_info.h"
+#include "media/now_playing.h"
 #include "support/appearance_modes.h"
 #include "support/offline_backends.h"
 #include "support/test_data.h"
@@ -48,13 +48,13 @@ Step with_bytes(const QString &t, const QByteArray &b)
 // Hands out whatever the test last set.
 class ScriptedSession final : public MediaSession {
 public:
-    MediaSnapshot query() override
+    NowPlaying query() override
     {
         QMutexLocker lock(&mutex_);
         ++queries_;
         return snapshot_;
     }
-    void set(const MediaSnapshot &s)
+    void set(const NowPlaying &s)
     {
         QMutexLocker lock(&mutex_);
         snapshot_ = s;
@@ -62,7 +62,7 @@ public:
 
 private:
     QMutex mutex_;
-    MediaSnapshot snapshot_;
+    NowPlaying snapshot_;
     int queries_ = 0;
 };
 
@@ -234,7 +234,7 @@ void TestNowPlaying::refresh()
     ArtworkCache cache;
     for (const Step &step : steps) {
         if (step.bytes) {
-            session.set(MediaSnapshot{step.title, step.bytes});
+            session.set(NowPlaying{step.title, step.bytes});
             p.panel->show(get_media_info(session, cache));
         } else {
             p.panel->refresh_music_ui(step.title, step.image);

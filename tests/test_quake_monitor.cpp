@@ -1,7 +1,7 @@
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
 #include "common/worker_thread.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
 #include "support/test_data.h"

@@ -2,7 +2,7 @@
 #include "app/early_warning_window.h"
 #include "app/quake_monitor.h"
 #include "app/tsunami_window.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "quake/alarm_sound.h"
 #include "support/alert_runs.h"

@@ -1,7 +1,7 @@
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "platform/screen_platform.h"
+#include "platform/x11/screen_power_x11.h"
 #include "support/offline_backends.h"
 #include "support/private_x_server.h"
 #include "support/test_main.h"

@@ -2,7 +2,7 @@
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "platform/screen_platform.h"
+#include "platform/freedesktop/screen_power_freedesktop.h"
 #include "support/offline_backends.h"
 #include "support/private_bus.h"
 #include "support/test_main.h"

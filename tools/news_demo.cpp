@@ -8,7 +8,7 @@
 #include "app/dashboard_app.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "support/local_https_server.h"
 #include "support/test_pki.h"
 

@@ -18,7 +18,7 @@
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "quake/push_message.h"
 #include "support/local_https_server.h"

@@ -3,7 +3,7 @@
 #include "media/media_keys.h"
 #include "media/media_session.h"
 #include "platform/autostart.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/media_platform.h"
 #include "platform/screen_platform.h"
 #include "platform/settings_store.h"

@@ -2,7 +2,7 @@
 
 #include "app/widgets/fitted_label.h"
 #include "news/headlines.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 
 #include <QUrl>
 

@@ -3,8 +3,8 @@
 #include "app/widgets/appearance.h"
 #include "common/polling_chain.h"
 #include "common/scheduler.h"
-#include "media/media_info.h"
 #include "media/media_keys.h"
+#include "media/now_playing.h"
 
 #include <QImage>
 #include <QObject>

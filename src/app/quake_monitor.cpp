@@ -4,7 +4,7 @@
 #include "app/early_warning_window.h"
 #include "app/tsunami_window.h"
 #include "common/worker_handoff.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "quake/early_warning.h"
 #include "quake/tsunami_forecast.h"

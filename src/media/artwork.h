@@ -1,6 +1,6 @@
 #pragma once
 
-#include "media/thumbnail_read_size.h"
+#include "media/thumbnail_cap.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -15,6 +15,8 @@
 struct Artwork {
     QColor colour;  // opaque
     QImage art;     // square, aspect ratio not kept; null when resampling failed
+
+    bool operator==(const Artwork &) const = default;
 };
 
 // The art's side on the 1280 x 720 design, in pixels; it is resampled to the

@@ -6,7 +6,7 @@ namespace {
 
 class NullMediaSession final : public MediaSession {
 public:
-    MediaSnapshot query() override { return {}; }
+    NowPlaying query() override { return {}; }
 };
 
 class NullMediaKeys final : public MediaKeys {

@@ -1,27 +1,18 @@
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "media/now_playing.h"
 
 #include <memory>
-#include <optional>
-
-// What the operating system's media session says, before any decoding:
-// (nothing, nothing) when there is no session, no properties or the query
-// failed; (title, nothing) when there is no usable thumbnail.
-struct MediaSnapshot {
-    std::optional<QString> title;
-    std::optional<QByteArray> thumbnail;
-
-    bool operator==(const MediaSnapshot &) const = default;
-};
 
 // Reads the current media session. query() blocks, runs on a worker thread (one
-// call at a time), never throws, and bounds every wait inside.
+// call at a time), never throws, and bounds every wait inside. It fills in the
+// title and the thumbnail's bytes, before any decoding, and no artwork:
+// (nothing, nothing) when there is no session, no properties or the query
+// failed; (title, nothing) when there is no usable thumbnail.
 class MediaSession {
 public:
     virtual ~MediaSession() = default;
-    virtual MediaSnapshot query() = 0;
+    virtual NowPlaying query() = 0;
 };
 
 // Always (nothing, nothing).

@@ -1,10 +1,9 @@
 #include "platform/quake_push_client.h"
 
+#include "platform/service_request.h"
 #include "quake/push_message.h"
 
-#include <QNetworkRequest>
 #include <QRandomGenerator>
-#include <QSslConfiguration>
 #include <QWebSocket>
 
 #include <algorithm>
@@ -81,14 +80,9 @@ void QuakePushClient::open_now()
         Q_EMIT heard();
     });
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!extra_ca_.isEmpty())
-        tls.addCaCertificates(extra_ca_);
-    socket_->setSslConfiguration(tls);
-
-    QNetworkRequest request(url_);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Lumaroo/" LUMAROO_VERSION));
+    const QNetworkRequest request = service_request(url_, extra_ca_);
+    // QWebSocket connects with the TLS configuration set on it; the request's own is not read.
+    socket_->setSslConfiguration(request.sslConfiguration());
     since_heard_.start();
     socket_->open(request);
 }

@@ -3,7 +3,7 @@
 #include "app/backends.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 
 // Backends that reach nothing outside the test: the services point at a closed
 // port on this machine, so every poll fails at once and the chains keep going,

@@ -3,9 +3,9 @@
 // the Windows headers, so that MinGW builds it on Linux (make check-windows)
 // and MSVC under ctest on Windows.
 
-#include "media/thumbnail_read_size.h"
 #include "platform/media_platform.h"
 #include "platform/windows/media_keys_windows.h"
+#include "platform/windows/thumbnail_read_size.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/screen_platform.h"
+#include "platform/freedesktop/screen_power_freedesktop.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

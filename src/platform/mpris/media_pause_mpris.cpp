@@ -1,10 +1,9 @@
 #include "platform/media_platform.h"
 #include "platform/mpris/mpris.h"
 
-#include "common/serial_worker.h"
+#include "media/pause_policy.h"
 #include "platform/mpris/mpris_bus.h"
 
-#include <mutex>
 #include <optional>
 
 namespace {
@@ -12,77 +11,54 @@ namespace {
 const QString k_playing = QStringLiteral("Playing");
 const QString k_paused = QStringLiteral("Paused");
 
-// What pause() did, for resume() to undo. Only the worker touches it.
-struct PausedPlayer {
-    QString name;   // the bus name it was followed by
-    QString owner;  // its connection: a player that quit and came back is another one
+// A player as it was followed: the bus name, and the connection that owned it,
+// since a player that quit and came back under the same name is another one.
+struct MprisPlayer {
+    QString name;
+    QString owner;
 };
 
-class MprisMediaPause final : public MediaPause {
+// The followed player over MPRIS. Every call waits for its answers, each wait
+// bounded by k_mpris_timeout_ms.
+class MprisPlayerCalls final : public PlayerCalls<MprisPlayer> {
 public:
-    MprisMediaPause(const QDBusConnection &bus, std::function<void()> settled)
-        : shared_(std::make_shared<Shared>(bus, std::move(settled))), worker_(SerialWorker::create())
-    {}
+    explicit MprisPlayerCalls(const QDBusConnection &bus) : bus_(bus) {}
 
-    void pause() override
+    std::optional<MprisPlayer> playing_player() override
     {
-        worker_->post([s = shared_] {
-            try {
-                // Already holding a player paused: that one is to be resumed.
-                if (s->paused) {
-                    s->settle();
-                    return;
-                }
-                const std::optional<QString> player = follow_mpris_player(s->bus);
-                if (player && read_mpris_status(s->bus, *player) == k_playing &&
-                    call_mpris_player_and_wait(s->bus, *player, QStringLiteral("Pause")))
-                    s->paused = PausedPlayer{*player, mpris_name_owner(s->bus, *player)};
-            } catch (...) {
-            }
-            s->settle();
-        });
+        const std::optional<QString> player = follow_mpris_player(bus_);
+        if (!player || read_mpris_status(bus_, *player) != k_playing)
+            return std::nullopt;
+        return MprisPlayer{*player, mpris_name_owner(bus_, *player)};
     }
 
-    void resume() override
+    bool pause(const MprisPlayer &player) override
     {
-        worker_->post([s = shared_] {
-            try {
-                if (const std::optional<PausedPlayer> paused = std::exchange(s->paused, std::nullopt)) {
-                    // Still the same player, and still where the pause left it.
-                    const QString owner = mpris_name_owner(s->bus, paused->name);
-                    if (!owner.isEmpty() && owner == paused->owner &&
-                        read_mpris_status(s->bus, paused->name) == k_paused)
-                        call_mpris_player_and_wait(s->bus, paused->name, QStringLiteral("Play"));
-                }
-            } catch (...) {
-            }
-            s->settle();
-        });
+        return call_mpris_player_and_wait(bus_, player.name, QStringLiteral("Pause"));
+    }
+
+    bool is_paused(const MprisPlayer &player) override
+    {
+        // Still the same connection behind the name, and still paused.
+        const QString owner = mpris_name_owner(bus_, player.name);
+        return !owner.isEmpty() && owner == player.owner && read_mpris_status(bus_, player.name) == k_paused;
+    }
+
+    void play(const MprisPlayer &player) override
+    {
+        call_mpris_player_and_wait(bus_, player.name, QStringLiteral("Play"));
     }
 
 private:
-    struct Shared {
-        Shared(const QDBusConnection &b, std::function<void()> s) : bus(b), settled(std::move(s)) {}
-        void settle() const
-        {
-            if (settled)
-                settled();
-        }
-
-        const QDBusConnection bus;
-        const std::function<void()> settled;
-        std::optional<PausedPlayer> paused;
-    };
-
-    std::shared_ptr<Shared> shared_;
-    std::shared_ptr<SerialWorker> worker_;
+    const QDBusConnection bus_;
 };
 
 }  // namespace
 
 std::shared_ptr<MediaPause> make_mpris_media_pause(const QDBusConnection &bus, std::function<void()> settled)
 {
-    return std::make_shared<MprisMediaPause>(bus, std::move(settled));
+    return std::make_shared<PausePolicy<MprisPlayer>>(std::make_shared<MprisPlayerCalls>(bus),
+                                                      std::move(settled));
 }
 
 std::shared_ptr<MediaPause> make_platform_media_pause(std::function<void()> settled)

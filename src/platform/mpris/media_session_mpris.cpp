@@ -2,8 +2,8 @@
 #include "platform/mpris/mpris.h"
 
 #include "media/data_url.h"
-#include "media/thumbnail_read_size.h"
-#include "platform/https_get.h"
+#include "media/thumbnail_cap.h"
+#include "platform/https_client.h"
 #include "platform/mpris/mpris_bus.h"
 
 #include <QFile>
@@ -127,11 +127,11 @@ public:
         : bus_(bus), art_(std::move(https))
     {}
 
-    MediaSnapshot query() override
+    NowPlaying query() override
     {
         std::lock_guard lock(mutex_);
         QString art_url;
-        MediaSnapshot snapshot;
+        NowPlaying snapshot;
         try {
             snapshot = playing_now(art_url);
         } catch (...) {
@@ -151,7 +151,7 @@ public:
 private:
     // The followed player's title, and in `art_url` its mpris:artUrl when the
     // title is not empty.
-    MediaSnapshot playing_now(QString &art_url)
+    NowPlaying playing_now(QString &art_url)
     {
         const std::optional<QString> player = follow_mpris_player(bus_);
         if (!player)
@@ -161,7 +161,7 @@ private:
             return {};
         if (!track->title->isEmpty())
             art_url = track->art_url;
-        return MediaSnapshot{track->title, std::nullopt};
+        return NowPlaying{track->title, std::nullopt};
     }
 
     std::mutex mutex_;  // one query at a time, whoever calls

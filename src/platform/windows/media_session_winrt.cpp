@@ -1,58 +1,21 @@
-#include "common/serial_worker.h"
-#include "media/media_pause.h"
+#include "platform/windows/completed_result.h"
+
 #include "media/media_session.h"
-#include "media/thumbnail_read_size.h"
 #include "platform/media_platform.h"
+#include "platform/windows/apartment_scope.h"
+#include "platform/windows/thumbnail_read_size.h"
 
-#include <winrt/base.h>
-
-// Older Windows SDKs' C++/WinRT headers call wait_for before defining it
-// (error C3779 in Windows.Foundation.h); declaring it first lets every SDK
-// compile this file.
-namespace winrt::impl {
-template <typename Async> auto wait_for(Async const &async, Windows::Foundation::TimeSpan const &timeout);
-}  // namespace winrt::impl
-
-#include <winrt/Windows.Foundation.h>
 #include <winrt/Windows.Media.Control.h>
 #include <winrt/Windows.Storage.Streams.h>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <utility>
 
 namespace {
 
-namespace wf = winrt::Windows::Foundation;
 namespace wmc = winrt::Windows::Media::Control;
 namespace wss = winrt::Windows::Storage::Streams;
-using PlaybackStatus = wmc::GlobalSystemMediaTransportControlsSessionPlaybackStatus;
-
-// Each asynchronous step gets this long. A step still running after it has
-// failed: the poll must end so that the next one can start.
-constexpr std::chrono::seconds k_step_timeout{2};
-
-struct StepFailed {};
-
-// The result of `operation` once it has completed, waiting at most
-// k_step_timeout. Anything but Completed (still Started, Canceled, Error)
-// throws StepFailed; an operation still running is asked to stop, so that it
-// does not go on working for a poll that has given up on it.
-template <typename Operation> auto completed_result(Operation const &operation)
-{
-    const wf::AsyncStatus status = operation.wait_for(k_step_timeout);
-    if (status == wf::AsyncStatus::Started) {
-        try {
-            operation.Cancel();
-        } catch (...) {
-        }
-    }
-    if (status != wf::AsyncStatus::Completed)
-        throw StepFailed{};
-    return operation.GetResults();
-}
 
 QString to_qstring(winrt::hstring const &text)
 {
@@ -94,7 +57,7 @@ std::optional<QByteArray> read_thumbnail(wss::IRandomAccessStreamReference const
 // One poll of the system's media session, in the order the session manager
 // hands things out. A failure before the thumbnail means no music; a failure
 // in the thumbnail keeps the title.
-MediaSnapshot read_current_session()
+NowPlaying read_current_session()
 {
     const wmc::GlobalSystemMediaTransportControlsSessionManager manager =
         completed_result(wmc::GlobalSystemMediaTransportControlsSessionManager::RequestAsync());
@@ -115,24 +78,9 @@ MediaSnapshot read_current_session()
     return {std::move(title), read_thumbnail(thumbnail)};
 }
 
-// Holds the calling thread in the multi-threaded apartment for one query.
-// Every poll runs on a new detached thread, so the apartment is entered and
-// left per query, balanced, on the thread itself: a thread_local guard would
-// leave it in a thread-exit destructor, under the loader lock, and a
-// process-wide one would tie the Windows Runtime to whichever thread came
-// first. Declared before any Windows Runtime object of the query, it is left
-// only after all of them are released.
-class ApartmentScope {
-public:
-    ApartmentScope() { winrt::init_apartment(winrt::apartment_type::multi_threaded); }
-    ~ApartmentScope() { winrt::uninit_apartment(); }
-    ApartmentScope(const ApartmentScope &) = delete;
-    ApartmentScope &operator=(const ApartmentScope &) = delete;
-};
-
 class WinRtMediaSession final : public MediaSession {
 public:
-    MediaSnapshot query() override
+    NowPlaying query() override
     {
         try {
             // Throws, without entering, when the thread cannot join the
@@ -146,118 +94,9 @@ public:
     }
 };
 
-// The current session and its playback status; nothing when there is no
-// session or it tells no status.
-struct CurrentPlayback {
-    wmc::GlobalSystemMediaTransportControlsSession session;
-    PlaybackStatus status;
-};
-
-std::optional<CurrentPlayback> current_playback()
-{
-    const wmc::GlobalSystemMediaTransportControlsSessionManager manager =
-        completed_result(wmc::GlobalSystemMediaTransportControlsSessionManager::RequestAsync());
-    if (!manager)
-        return std::nullopt;
-    wmc::GlobalSystemMediaTransportControlsSession session = manager.GetCurrentSession();
-    if (!session)
-        return std::nullopt;
-    const wmc::GlobalSystemMediaTransportControlsSessionPlaybackInfo info = session.GetPlaybackInfo();
-    if (!info)
-        return std::nullopt;
-    return CurrentPlayback{std::move(session), info.PlaybackStatus()};
-}
-
-std::wstring app_of(const wmc::GlobalSystemMediaTransportControlsSession &session)
-{
-    const winrt::hstring id = session.SourceAppUserModelId();
-    return std::wstring(id.c_str(), id.size());
-}
-
-// Pauses the current session if it is playing; the application it belongs to
-// when it was paused.
-std::optional<std::wstring> pause_current_session()
-{
-    const std::optional<CurrentPlayback> playback = current_playback();
-    if (!playback || playback->status != PlaybackStatus::Playing)
-        return std::nullopt;
-    if (!completed_result(playback->session.TryPauseAsync()))
-        return std::nullopt;  // the application refused
-    return app_of(playback->session);
-}
-
-// Plays the current session again if it still belongs to `app` and is still
-// paused: a session the user stopped or replaced is left alone.
-void resume_current_session(const std::wstring &app)
-{
-    const std::optional<CurrentPlayback> playback = current_playback();
-    if (!playback || playback->status != PlaybackStatus::Paused || app_of(playback->session) != app)
-        return;
-    completed_result(playback->session.TryPlayAsync());
-}
-
-class WinRtMediaPause final : public MediaPause {
-public:
-    explicit WinRtMediaPause(std::function<void()> settled)
-        : shared_(std::make_shared<Shared>(std::move(settled))), worker_(SerialWorker::create())
-    {}
-
-    void pause() override
-    {
-        worker_->post([s = shared_] {
-            // Already holding a session paused: that one is to be resumed.
-            if (!s->paused) {
-                try {
-                    const ApartmentScope apartment;
-                    s->paused = pause_current_session();
-                } catch (...) {
-                    // winrt::hresult_error, StepFailed: nothing paused.
-                }
-            }
-            s->settle();
-        });
-    }
-
-    void resume() override
-    {
-        worker_->post([s = shared_] {
-            if (const std::optional<std::wstring> app = std::exchange(s->paused, std::nullopt)) {
-                try {
-                    const ApartmentScope apartment;
-                    resume_current_session(*app);
-                } catch (...) {
-                }
-            }
-            s->settle();
-        });
-    }
-
-private:
-    // Only the worker's thread touches it.
-    struct Shared {
-        explicit Shared(std::function<void()> s) : settled(std::move(s)) {}
-        void settle() const
-        {
-            if (settled)
-                settled();
-        }
-
-        const std::function<void()> settled;
-        std::optional<std::wstring> paused;  // the application whose session we paused
-    };
-
-    std::shared_ptr<Shared> shared_;
-    std::shared_ptr<SerialWorker> worker_;
-};
-
 }  // namespace
 
 std::shared_ptr<MediaSession> make_platform_media_session()
 {
     return std::make_shared<WinRtMediaSession>();
-}
-
-std::shared_ptr<MediaPause> make_platform_media_pause(std::function<void()> settled)
-{
-    return std::make_shared<WinRtMediaPause>(std::move(settled));
 }

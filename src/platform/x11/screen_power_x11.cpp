@@ -1,4 +1,4 @@
-#include "platform/screen_platform.h"
+#include "platform/x11/screen_power_x11.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #pragma once
 
-// Stand-ins for the few C++/WinRT names that src/platform/media_session_winrt.cpp
-// uses, with the signatures of the Windows SDK's projection (values instead of
-// COM references; an empty object is the projection's null). They let the
-// Linux build run that file's logic; what each call does is scripted by the
+// Stand-ins for the few C++/WinRT names that src/platform/windows/ uses (the
+// media session and the media pause), with the signatures of the Windows SDK's
+// projection (values instead of COM references; an empty object is the
+// projection's null). They let the Linux build run those files' logic; what each call does is scripted by the
 // test through fake_winrt::world(). Only the test includes them.
 
 #include <chrono>

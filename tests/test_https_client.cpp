@@ -1,4 +1,4 @@
-#include "platform/https_get.h"
+#include "platform/https_client.h"
 #include "support/local_https_server.h"
 #include "support/test_main.h"
 #include "support/test_pki.h"
@@ -15,7 +15,7 @@ using Error = HttpsReply::Error;
 using Framing = LocalHttpsServer::Framing;
 Q_DECLARE_METATYPE(LocalHttpsServer::Framing)
 
-class TestHttpsGet : public QObject {
+class TestHttpsClient : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -53,7 +53,7 @@ static int code(Error e)
     return static_cast<int>(e);
 }
 
-void TestHttpsGet::initTestCase()
+void TestHttpsClient::initTestCase()
 {
     pki_ = std::make_unique<TestPki>();
     QVERIFY2(pki_->ok(), qPrintable(pki_->error()));
@@ -62,7 +62,7 @@ void TestHttpsGet::initTestCase()
     client_ = std::make_unique<HttpsClient>(QList<QSslCertificate>{pki_->ca_certificate()});
 }
 
-void TestHttpsGet::bodies_data()
+void TestHttpsClient::bodies_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("chunk");
@@ -116,7 +116,7 @@ void TestHttpsGet::bodies_data()
                                                     << QByteArray("deflate") << 100000LL << too_large << 0LL;
 }
 
-void TestHttpsGet::bodies()
+void TestHttpsClient::bodies()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, chunk);
@@ -146,7 +146,7 @@ void TestHttpsGet::bodies()
     }
 }
 
-void TestHttpsGet::redirects_data()
+void TestHttpsClient::redirects_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("max_redirects");
@@ -182,7 +182,7 @@ void TestHttpsGet::redirects_data()
     QTest::newRow("to an endless body") << "/to-endless" << 5 << code(Error::TooLarge) << 0 << no_body << 0;
 }
 
-void TestHttpsGet::redirects()
+void TestHttpsClient::redirects()
 {
     QFETCH(QString, path);
     QFETCH(int, max_redirects);
@@ -237,7 +237,7 @@ void TestHttpsGet::redirects()
         QCOMPARE(reply.status, status);
 }
 
-void TestHttpsGet::plain_http_refused()
+void TestHttpsClient::plain_http_refused()
 {
     const int before = server_->total_requests();
     QUrl url = server_->url("/final");
@@ -248,7 +248,7 @@ void TestHttpsGet::plain_http_refused()
     QCOMPARE(server_->total_requests(), before);
 }
 
-void TestHttpsGet::untrusted_certificate_fails()
+void TestHttpsClient::untrusted_certificate_fails()
 {
     server_->set_body("/final", "arrived");
     server_->set_untrusted(true);
@@ -258,14 +258,14 @@ void TestHttpsGet::untrusted_certificate_fails()
     QVERIFY(reply.body.isEmpty());
 }
 
-void TestHttpsGet::only_the_given_ca_is_trusted()
+void TestHttpsClient::only_the_given_ca_is_trusted()
 {
     server_->set_body("/final", "arrived");
     const HttpsReply reply = HttpsClient().get(server_->url("/final"), 10000, 1024);
     QCOMPARE(code(reply.error), code(Error::Tls));
 }
 
-void TestHttpsGet::closed_port_fails_fast()
+void TestHttpsClient::closed_port_fails_fast()
 {
     quint16 port = 0;
     {
@@ -281,7 +281,7 @@ void TestHttpsGet::closed_port_fails_fast()
     QVERIFY2(clock.elapsed() < 10000, "a refused connection must not wait for the timeout");
 }
 
-void TestHttpsGet::slow_server_times_out()
+void TestHttpsClient::slow_server_times_out()
 {
     LocalHttpsServer::Reply r;
     r.body = "late";
@@ -294,7 +294,7 @@ void TestHttpsGet::slow_server_times_out()
     QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
 }
 
-void TestHttpsGet::timeout_covers_redirects()
+void TestHttpsClient::timeout_covers_redirects()
 {
     LocalHttpsServer::Reply r;
     r.body = "late";
@@ -308,7 +308,7 @@ void TestHttpsGet::timeout_covers_redirects()
     QVERIFY2(clock.elapsed() < 1800, qPrintable(QString::number(clock.elapsed())));
 }
 
-void TestHttpsGet::close_without_reply()
+void TestHttpsClient::close_without_reply()
 {
     LocalHttpsServer::Reply r;
     r.close_without_reply = true;
@@ -320,14 +320,14 @@ void TestHttpsGet::close_without_reply()
     QVERIFY(server_->request_count("/hangup") > before);
 }
 
-void TestHttpsGet::user_agent_sent_data()
+void TestHttpsClient::user_agent_sent_data()
 {
     QTest::addColumn<QString>("path");
     QTest::newRow("direct") << "/ua";
     QTest::newRow("after a redirect") << "/to-ua";
 }
 
-void TestHttpsGet::user_agent_sent()
+void TestHttpsClient::user_agent_sent()
 {
     QFETCH(QString, path);
     server_->set_body("/ua", "ok");
@@ -336,7 +336,7 @@ void TestHttpsGet::user_agent_sent()
     QCOMPARE(server_->last_request_headers().value("user-agent"), QByteArray("Lumaroo/" LUMAROO_VERSION));
 }
 
-void TestHttpsGet::from_a_detached_thread_that_ends()
+void TestHttpsClient::from_a_detached_thread_that_ends()
 {
     server_->set_body("/worker", "from a worker");
     auto result = std::make_shared<std::promise<HttpsReply>>();
@@ -350,7 +350,7 @@ void TestHttpsGet::from_a_detached_thread_that_ends()
     QCOMPARE(reply.body, QByteArray("from a worker"));
 }
 
-void TestHttpsGet::from_four_threads_at_once()
+void TestHttpsClient::from_four_threads_at_once()
 {
     // Each answer waits a little so that the four exchanges overlap.
     LocalHttpsServer::Reply r;
@@ -375,5 +375,5 @@ void TestHttpsGet::from_four_threads_at_once()
     QCOMPARE(server_->request_count("/together"), before + 4);
 }
 
-LUMAROO_TEST_MAIN(TestHttpsGet)
-#include "test_https_get.moc"
+LUMAROO_TEST_MAIN(TestHttpsClient)
+#include "test_https_client.moc"

@@ -3,12 +3,10 @@
 // Free of Qt and of the Windows Runtime so that a bare MinGW toolchain can
 // check it too.
 
+#include "media/thumbnail_cap.h"
+
 #include <cstdint>
 #include <optional>
-
-// Largest thumbnail we read. Players publish covers of a few hundred KiB; this
-// keeps a bogus or hostile size from allocating without bound on every poll.
-inline constexpr std::uint64_t k_max_thumbnail_bytes = 16u * 1024u * 1024u;
 
 // How many bytes to read from a thumbnail stream whose Size() is
 // `stream_size`, or nothing when it cannot be read whole: an empty stream, a

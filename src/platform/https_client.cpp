@@ -1,11 +1,12 @@
-#include "platform/https_get.h"
+#include "platform/https_client.h"
+
+#include "platform/service_request.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslConfiguration>
 #include <QTimer>
 
 #include <algorithm>
@@ -184,15 +185,9 @@ HttpsReply HttpsClient::get(const QUrl &url, int timeout_ms, qint64 max_body, in
     }
     max_body = std::min(max_body, std::numeric_limits<qint64>::max() - 1);  // room for the one byte past it
 
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!extra_ca_.isEmpty())
-        tls.addCaCertificates(extra_ca_);
-
-    // Qt carries the request with all of these to every hop it follows.
-    QNetworkRequest request(url);
-    request.setSslConfiguration(tls);
-    request.setHeader(QNetworkRequest::UserAgentHeader, QByteArray("Lumaroo/" LUMAROO_VERSION));
+    // Qt carries the request with all of these, its TLS configuration and
+    // User-Agent included, to every hop it follows.
+    QNetworkRequest request = service_request(url, extra_ca_);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(max_redirects);
     // The read-ahead limit that keeps the body cap cheap is honoured on HTTP/1.1.

@@ -1,5 +1,8 @@
 #include "platform/screen_platform.h"
 
+#include "platform/freedesktop/screen_power_freedesktop.h"
+#include "platform/x11/screen_power_x11.h"
+
 #include <QDBusConnection>
 
 std::shared_ptr<ScreenPower> make_platform_screen_power()
