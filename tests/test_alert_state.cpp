@@ -112,7 +112,7 @@ void TestAlertState::runs()
             settings.enabled = what == QLatin1String("on");
         } else {
             const MessageStep step = message_step(what);
-            const PushMessage message = message_of(changed(step.spec));
+            const PushMessage message = message_of(changed(step.recipe));
             now = message.issue_time.addSecs(step.after_s);
             changes = step.poll ? state.take_polled_report(message.body, settings)
                                 : state.take_message(message, now, settings);
@@ -179,15 +179,15 @@ std::vector<Delivery> random_run(QRandomGenerator &rng, std::vector<TruthQuake> 
         truth.epicentre = epicentres.takeAt(rng.bounded(int(epicentres.size())));
         quakes.push_back(truth);
         const auto report = [&](const char *file, int issued_after_s, int scale, bool epicentre) {
-            QString spec = QStringLiteral("%1#time=%2#issued=%3")
+            QString recipe = QStringLiteral("%1#time=%2#issued=%3")
                                .arg(QLatin1String(file), text(t), text(t.addSecs(issued_after_s)));
             if (epicentre)
-                spec += QStringLiteral("#epicentre=") + truth.epicentre;
+                recipe += QStringLiteral("#epicentre=") + truth.epicentre;
             if (scale > 0)
-                spec += QStringLiteral("#pref=東京都#scale=%1").arg(scale);
-            spec += QStringLiteral("#run=%1").arg(rng.generate());
+                recipe += QStringLiteral("#pref=東京都#scale=%1").arg(scale);
+            recipe += QStringLiteral("#run=%1").arg(rng.generate());
             Delivery d;
-            d.body = changed(spec);
+            d.body = changed(recipe);
             d.quake = q;
             d.level = scale > 0 ? int(Intensity::from_scale(scale).tenfold()) : -1;
             return d;

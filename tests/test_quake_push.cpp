@@ -620,7 +620,7 @@ void TestQuakePush::runs_through_the_service()
             app_->config->set_eq_enabled(what == QLatin1String("on"));
         } else {
             const MessageStep step = message_step(what);
-            QJsonObject body = messages::changed(step.spec);
+            QJsonObject body = messages::changed(step.recipe);
             now = messages::message_of(body).issue_time.addSecs(step.after_s);
             clock_->set(now);
             if (step.poll) {

@@ -21,7 +21,7 @@
 // coast[ | 解除]", joined by " ; ".
 // A message step: which message, by which road, and when it is taken.
 struct MessageStep {
-    QString spec;  // for messages::changed
+    QString recipe;  // for messages::changed
     bool poll = false;
     qint64 after_s = 2;  // after its issue time
 };
@@ -30,10 +30,10 @@ inline MessageStep message_step(const QString &what)
 {
     MessageStep step;
     step.poll = what.startsWith(QLatin1String("poll: "));
-    step.spec = step.poll ? what.mid(6) : what;
-    if (const qsizetype at = step.spec.indexOf(QLatin1String("@+")); at >= 0) {
-        step.after_s = step.spec.mid(at + 2).toLongLong();
-        step.spec = step.spec.left(at);
+    step.recipe = step.poll ? what.mid(6) : what;
+    if (const qsizetype at = step.recipe.indexOf(QLatin1String("@+")); at >= 0) {
+        step.after_s = step.recipe.mid(at + 2).toLongLong();
+        step.recipe = step.recipe.left(at);
     }
     return step;
 }

@@ -55,9 +55,9 @@ inline void set_member(QJsonObject &o, const char *name, const char *inner, cons
 //   556:  event=X, serial=N, scale=F-T (every area), place=X, arrival=+Ns
 //         (every arrival, counted from the issue), cancelled
 //   552:  grade=G (every area)
-inline QJsonObject changed(const QString &spec)
+inline QJsonObject changed(const QString &recipe)
 {
-    const QStringList parts = spec.split(u'#');
+    const QStringList parts = recipe.split(u'#');
     QJsonObject body = record(parts[0]);
     for (const QString &change : parts.mid(1)) {
         const QString name = change.section(u'=', 0, 0);
@@ -136,7 +136,7 @@ inline QJsonObject changed(const QString &spec)
     body.remove(QLatin1String("id"));
     body.insert(
         QLatin1String("_id"),
-        QString::fromLatin1(QCryptographicHash::hash(spec.toUtf8(), QCryptographicHash::Md5).toHex()));
+        QString::fromLatin1(QCryptographicHash::hash(recipe.toUtf8(), QCryptographicHash::Md5).toHex()));
     return body;
 }
 
