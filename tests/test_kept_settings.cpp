@@ -6,6 +6,7 @@
 #include "settings/settings_dialog.h"
 #include "support/combo_choice.h"
 #include "support/offline_backends.h"
+#include "support/settings_text.h"
 #include "support/test_main.h"
 
 #include <QCheckBox>
@@ -33,18 +34,6 @@ std::unique_ptr<QTemporaryDir> &platform_dir()
 {
     static std::unique_ptr<QTemporaryDir> dir;
     return dir;
-}
-
-QString describe(const SavedSettings &s)
-{
-    return QStringLiteral("%1 | alerts %2 | %3 | %4 | %5 | screen '%6' | login %7")
-        .arg(s.appearance == AppearanceMode::Light ? QStringLiteral("light") : QStringLiteral("dark"))
-        .arg(s.eq_enabled ? QStringLiteral("on") : QStringLiteral("off"))
-        .arg(s.my_area)
-        .arg(s.min_intensity)
-        .arg(s.fullscreen ? QStringLiteral("full screen") : QStringLiteral("windowed"))
-        .arg(s.screen)
-        .arg(s.start_at_login ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 QByteArray read_all(const QString &path)

@@ -1,5 +1,6 @@
 #include "common/saved_settings.h"
 #include "platform/settings_store.h"
+#include "support/settings_text.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,6 @@
 #endif
 
 namespace {
-
-// One line per settings record, so that a failed comparison shows every value.
-QString describe(const SavedSettings &s)
-{
-    return QStringLiteral("%1 | alerts %2 | %3 | %4 | %5 | screen '%6' | login %7")
-        .arg(s.appearance == AppearanceMode::Light ? QStringLiteral("light") : QStringLiteral("dark"))
-        .arg(s.eq_enabled ? QStringLiteral("on") : QStringLiteral("off"))
-        .arg(s.my_area)
-        .arg(s.min_intensity)
-        .arg(s.fullscreen ? QStringLiteral("full screen") : QStringLiteral("windowed"))
-        .arg(s.screen)
-        .arg(s.start_at_login ? QStringLiteral("on") : QStringLiteral("off"));
-}
 
 SavedSettings settings(AppearanceMode appearance, bool eq_enabled, const QString &my_area, int min_intensity,
                        bool fullscreen = false, const QString &screen = {}, bool start_at_login = false)
