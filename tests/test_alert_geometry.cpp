@@ -144,6 +144,7 @@ void TestAlertGeometry::within_the_screen()
     auto clock = TestClock::create();
     Backends backends = offline_backends();
     backends.now = clock->function();
+    backends.steady_ms = clock->steady_function();
     app_ = std::make_unique<DashboardApp>(backends);
     app_->config->set_my_area(area);
     app_->show();

@@ -59,8 +59,6 @@ private Q_SLOTS:
     void stale_items();
     void seen_set_is_bounded();
     void ledger_shares_reports_between_roads();
-    void same_quake_data();
-    void same_quake();
     void reconnect_delays_data();
     void reconnect_delays();
 };
@@ -358,80 +356,6 @@ void TestPushMessages::ledger_shares_reports_between_roads()
     }
     QCOMPARE(ledger.message_count(), PushLedger::k_capacity);
     QCOMPARE(ledger.report_count(), 2 * PushLedger::k_capacity);
-}
-
-void TestPushMessages::same_quake_data()
-{
-    QTest::addColumn<QString>("a_time");
-    QTest::addColumn<QString>("a_epicentre");
-    QTest::addColumn<QString>("b_time");
-    QTest::addColumn<QString>("b_epicentre");
-    QTest::addColumn<bool>("same");
-    // The real prompt report gives 00:01:00 and no epicentre, the later ones 00:02:00.
-    QTest::newRow("prompt and epicentre report") << "2023/09/11 00:01:00"
-                                                 << ""
-                                                 << "2023/09/11 00:02:00"
-                                                 << "トカラ列島近海" << true;
-    QTest::newRow("epicentre and detailed report") << "2023/09/11 00:02:00"
-                                                   << "トカラ列島近海"
-                                                   << "2023/09/11 00:02:00"
-                                                   << "トカラ列島近海" << true;
-    QTest::newRow("a minute apart") << "2023/09/11 00:01:00"
-                                    << ""
-                                    << "2023/09/11 00:02:00"
-                                    << "" << true;
-    QTest::newRow("an aftershock two minutes later") << "2024/01/01 16:10:00"
-                                                     << "石川県能登地方"
-                                                     << "2024/01/01 16:12:00"
-                                                     << "石川県能登地方" << false;
-    QTest::newRow("over a minute") << "2023/09/11 00:01:00"
-                                   << ""
-                                   << "2023/09/11 00:02:01"
-                                   << "" << false;
-    QTest::newRow("other epicentre within a minute") << "2023/09/11 00:02:00"
-                                                     << "トカラ列島近海"
-                                                     << "2023/09/11 00:02:30"
-                                                     << "千葉県北西部" << false;
-    QTest::newRow("no time") << ""
-                             << "トカラ列島近海"
-                             << "2023/09/11 00:02:00"
-                             << "トカラ列島近海" << false;
-    QTest::newRow("across midnight") << "2023/09/10 23:59:30"
-                                     << ""
-                                     << "2023/09/11 00:00:30"
-                                     << "" << true;
-}
-
-void TestPushMessages::same_quake()
-{
-    QFETCH(QString, a_time);
-    QFETCH(QString, a_epicentre);
-    QFETCH(QString, b_time);
-    QFETCH(QString, b_epicentre);
-    QFETCH(bool, same);
-    ReportSummary a;
-    a.quake_time = service_time(a_time);
-    a.epicentre = a_epicentre;
-    ReportSummary b;
-    b.quake_time = service_time(b_time);
-    b.epicentre = b_epicentre;
-    QCOMPARE(::same_quake(a, b), same);
-    QCOMPARE(::same_quake(b, a), same);
-
-    // The real sandbox trio reads as one quake.
-    if (QTest::currentDataTag() == QLatin1String("prompt and epicentre report")) {
-        std::vector<ReportSummary> trio;
-        for (const char *file : {"551-01-ws-sandbox-scaleprompt.json", "551-02-ws-sandbox-destination.json",
-                                 "551-03-ws-sandbox-detailscale.json"}) {
-            const std::optional<ReportSummary> s =
-                summarize_report(object_of(push_fixture(QLatin1String(file))), QStringLiteral("鹿児島県"));
-            QVERIFY(s);
-            trio.push_back(*s);
-        }
-        QVERIFY(::same_quake(trio[0], trio[1]));
-        QVERIFY(::same_quake(trio[1], trio[2]));
-        QVERIFY(::same_quake(trio[0], trio[2]));
-    }
 }
 
 void TestPushMessages::reconnect_delays_data()

@@ -4,6 +4,7 @@
 #include "platform/https_client.h"
 #include "support/local_https_server.h"
 #include "support/offline_backends.h"
+#include "support/test_clock.h"
 #include "support/test_data.h"
 #include "support/test_main.h"
 #include "support/test_pki.h"
@@ -79,6 +80,14 @@ QByteArray later_quake(const QByteArray &body, const QString &id)
     return QJsonDocument(reports).toJson(QJsonDocument::Compact);
 }
 
+// When JMA issued the report of a /v2/jma/quake body.
+QDateTime issued_of(const QByteArray &body)
+{
+    const QJsonObject report = QJsonDocument::fromJson(body).array().at(0).toObject();
+    return *service_time(
+        report.value(QLatin1String("issue")).toObject().value(QLatin1String("time")).toString());
+}
+
 QString label_text(const QWidget *window, const QString &name)
 {
     const auto *label = window->findChild<QLabel *>(name);
@@ -101,7 +110,9 @@ private Q_SLOTS:
     void failed_check_keeps_chain();
 
 private:
-    void start_app();
+    // The clock stands a few seconds after `body`'s report was issued: a
+    // report from years ago opens nothing.
+    void start_app(const QByteArray &body);
 
     std::unique_ptr<TestPki> pki_;
     std::unique_ptr<LocalHttpsServer> server_;
@@ -122,9 +133,10 @@ void TestQuakeMonitor::init()
     server_->set_reply(k_path, body_reply("[]"));
 }
 
-void TestQuakeMonitor::start_app()
+void TestQuakeMonitor::start_app(const QByteArray &body)
 {
     Backends b = offline_backends();
+    b.now = TestClock::create(issued_of(body).addSecs(5))->function();
     b.quake_url = server_->url(k_path + QStringLiteral("?limit=1")).toString();
     b.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki_->ca_certificate()});
     b.periods.quake_ms = k_period_ms;
@@ -177,7 +189,7 @@ void TestQuakeMonitor::new_report_alerts_once()
     QFETCH(QString, max);
     const QByteArray body = fixture(file);
     server_->set_reply(k_path, body_reply(body, status));
-    start_app();
+    start_app(body);
 
     QTRY_COMPARE(visible_alerts(app_.get(), window).size(), 1);
     QWidget *alert = visible_alerts(app_.get(), window).first();
@@ -201,7 +213,7 @@ void TestQuakeMonitor::new_report_alerts_once()
 void TestQuakeMonitor::alerts_off_send_no_request()
 {
     server_->set_reply(k_path, body_reply(fixture(QStringLiteral("tokyo-station-30.json"))));
-    start_app();
+    start_app(fixture(QStringLiteral("tokyo-station-30.json")));
     QTRY_COMPARE(visible_alerts(app_.get(), QStringLiteral("emergency_popup")).size(), 1);
     visible_alerts(app_.get(), QStringLiteral("emergency_popup")).first()->close();
 
@@ -262,7 +274,7 @@ void TestQuakeMonitor::failed_check_keeps_chain()
     QFETCH(int, checks);
     server_->set_reply(k_path, reply);
     server_->set_untrusted(untrusted);
-    start_app();
+    start_app(fixture(QStringLiteral("tokyo-station-45.json")));
 
     // Each check starts only after the one before it ended.
     QTRY_VERIFY_WITH_TIMEOUT(finished_checks(*app_) >= checks, 20'000);

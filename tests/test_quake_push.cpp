@@ -197,14 +197,12 @@ void TestQuakePush::start_app(const QDateTime &now, const QString &my_area)
         https_->url(k_history_path + QStringLiteral("?codes=551&codes=552&codes=556&limit=20")).toString();
     b.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki_->ca_certificate()});
     b.now = clock_->function();
+    b.steady_ms = clock_->steady_function();
     sounds_->clear();
     b.alarm_sound = std::make_shared<RecordedSound>(sounds_);
     b.periods.quake_ms = 40;
-    b.push_timings = PushTimings{.first_retry_ms = 200,
-                                 .max_retry_ms = 2'000,
-                                 .ping_ms = 300,
-                                 .dead_ms = 3'000,
-                                 .stable_ms = 60'000};
+    b.push_timings = PushTimings{
+        .first_retry_ms = 200, .max_retry_ms = 2'000, .ping_ms = 300, .dead_ms = 3'000, .stable_ms = 60'000};
     b.periods.alert_tick_ms = 20;
     app_ = std::make_unique<DashboardApp>(b);
     app_->config->set_my_area(my_area);
@@ -611,6 +609,9 @@ void TestQuakePush::runs_through_the_service()
             QTRY_VERIFY(w.isNull());
         } else if (what.startsWith(u'+')) {
             now = now.addSecs(what.mid(1).toInt());
+            clock_->advance_s(what.mid(1).toInt());
+        } else if (what.startsWith(QLatin1String("clock "))) {
+            now = now.addSecs(what.mid(6).toInt());
             clock_->set(now);
         } else if (what.startsWith(QLatin1String("area "))) {
             app_->config->set_my_area(what.mid(5));

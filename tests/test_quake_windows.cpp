@@ -27,8 +27,8 @@ namespace {
 
 // A message from tests/data/quake-push, changed by "#scale=N" (the first
 // point's scale and the report's maximum), "#pref=X" (the first point's
-// prefecture) or "#time=T" (the quake's time, and the message's issue time a
-// minute later).
+// prefecture), "#time=T" (the quake's time, and the message's issue time a
+// minute later) or "#issued=T" (the issue time alone).
 PushMessage message_of(const QString &step)
 {
     const QStringList parts = step.split(u'#');
@@ -43,6 +43,11 @@ PushMessage message_of(const QString &step)
             QJsonObject earthquake = body.value(QLatin1String("earthquake")).toObject();
             earthquake.insert(QLatin1String("maxScale"), value.toInt());
             body.insert(QLatin1String("earthquake"), earthquake);
+        } else if (name == QLatin1String("issued")) {
+            QJsonObject issue = body.value(QLatin1String("issue")).toObject();
+            issue.insert(QLatin1String("time"), value);
+            body.insert(QLatin1String("issue"), issue);
+            continue;
         } else if (name == QLatin1String("time")) {
             QJsonObject earthquake = body.value(QLatin1String("earthquake")).toObject();
             earthquake.insert(QLatin1String("time"), value);
@@ -128,6 +133,7 @@ void TestQuakeWindows::start(const QString &my_area, int min_intensity)
         .push_url = QUrl(),
         .history_url = QUrl(),
         .now = clock_->function(),
+        .steady_ms = clock_->steady_function(),
         .push_timings = PushTimings{},
         .tick_ms = 10,
         .status_label = nullptr,
@@ -172,7 +178,8 @@ void TestQuakeWindows::messages_data()
                        "emergency_full_max_label=最大震度 5強", "emergency_full_local_label=鹿児島県 震度5強"}
         << 2 << 2;
     QTest::newRow("full screen stays for a weaker update")
-        << kagoshima << 1 << QStringList{prompt + "#scale=50", detail} << "emergency_full"
+        << kagoshima << 1 << QStringList{prompt + "#scale=50#time=2023/09/11 00:02:00", detail}
+        << "emergency_full"
         << QStringList{"emergency_full_place_label=震源: トカラ列島近海",
                        "emergency_full_local_label=鹿児島県 震度4"}
         << 1 << 1;
@@ -260,13 +267,14 @@ void TestQuakeWindows::messages_data()
         << QStringList{"tsunami_heading_label=津波注意報",
                        "tsunami_area_label_1=千葉県九十九里・外房　第１波の到達を確認　最大 １ｍ"}
         << 1 << 1;
-    QTest::newRow("tsunami: cancelled") << chiba << 3 << QStringList{warning, lifted} << "tsunami"
+    QTest::newRow("tsunami: cancelled") << chiba << 3 << QStringList{warning, watch_only, lifted} << "tsunami"
                                         << QStringList{"tsunami_status_label=解除"} << 1 << 1;
     QTest::newRow("tsunami: closed ten seconds after the cancellation")
-        << chiba << 3 << QStringList{warning, lifted, "+10s"} << "" << QStringList{} << 1 << 1;
+        << chiba << 3 << QStringList{warning, watch_only, lifted, "+10s"} << "" << QStringList{} << 1 << 1;
     QTest::newRow("tsunami: a forecast without Chiba lifts it")
-        << chiba << 3 << QStringList{warning, "552-05-history-2023-10-09-watch-conditions.json"} << "tsunami"
-        << QStringList{"tsunami_status_label=解除"} << 1 << 1;
+        << chiba << 3
+        << QStringList{warning, "552-05-history-2023-10-09-watch-conditions.json#issued=2025/07/30 10:30:00"}
+        << "tsunami" << QStringList{"tsunami_status_label=解除"} << 1 << 1;
     QTest::newRow("tsunami: landlocked prefecture")
         << "山梨県" << 3 << QStringList{warning} << "" << QStringList{} << 0 << 0;
     QTest::newRow("alerts off: tsunami")

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -129,7 +130,16 @@ int main(int argc, char **argv)
                          .arg(mode == QLatin1String("full") ? 45 : 30));
         if (!report.open(QIODevice::ReadOnly))
             return 1;
-        server->set_body(QStringLiteral("/v2/jma/quake"), report.readAll());
+        const QByteArray body = report.readAll();
+        server->set_body(QStringLiteral("/v2/jma/quake"), body);
+        // The clock starts when the report was issued: an old report opens nothing.
+        const QDateTime start =
+            issued(QJsonDocument(QJsonDocument::fromJson(body).array().at(0).toObject()).toJson())
+                .addSecs(2)
+                .toLocalTime();
+        auto running = std::make_shared<QElapsedTimer>();
+        running->start();
+        backends.now = [start, running] { return start.addMSecs(running->elapsed()); };
         backends.quake_url = server->url(QStringLiteral("/v2/jma/quake?limit=1")).toString();
         backends.https = std::make_shared<const HttpsClient>(QList<QSslCertificate>{pki->ca_certificate()});
     }

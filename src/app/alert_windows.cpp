@@ -219,6 +219,7 @@ void ReportWindow::add_report_parts(QVBoxLayout *column, QWidget *parent, const 
         column->addWidget(label, 0, Qt::AlignHCenter);
         return label;
     };
+    time_label_ = outside("_time_label", parts.text_px, 1);
     place_label_ = outside("_place_label", parts.text_px, parts.place_lines);
     max_label_ = outside("_max_label", parts.max_px, parts.max_lines);
     local_label_ = outside("_local_label", parts.text_px, 1);
@@ -232,6 +233,8 @@ void ReportWindow::add_report_parts(QVBoxLayout *column, QWidget *parent, const 
 
 void ReportWindow::show_report(const ReportView &view)
 {
+    time_label_->show_text(view.time_text);
+    time_label_->setVisible(!view.time_text.isEmpty());
     place_label_->show_text(view.place_text);
     max_label_->show_text(view.max_text);
     // The maximum on the colour quake viewers give its level, padded at the

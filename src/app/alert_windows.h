@@ -113,11 +113,12 @@ protected:
         QSize button_size;
         WidgetColours button;
     };
-    // The heading, the place, the maximum, the local line and 閉じる, one
+    // The heading, when the quake happened, the place, the maximum, the local line and 閉じる, one
     // below the other in `column`; text_colour_ first.
     void add_report_parts(QVBoxLayout *column, QWidget *parent, const ReportParts &parts);
 
     // Made by each kind in its own layout, then filled by show_report.
+    FittedLabel *time_label_ = nullptr;
     FittedLabel *place_label_ = nullptr;
     FittedLabel *max_label_ = nullptr;
     FittedLabel *local_label_ = nullptr;

@@ -53,6 +53,9 @@ struct Backends {
     std::shared_ptr<SettingsStore> settings_store;
     std::shared_ptr<Autostart> autostart;
     std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };  // local time
+    // Milliseconds on a clock that never goes back, for alerts that close
+    // after a while; a steady clock of the alerts' own when empty.
+    std::function<qint64()> steady_ms;
     Periods periods;
     PushTimings push_timings;
 };

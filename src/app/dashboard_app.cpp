@@ -178,6 +178,7 @@ void DashboardApp::make_controllers()
         .push_url = QUrl(backends_.quake_push_url),
         .history_url = QUrl(backends_.quake_history_url),
         .now = backends_.now,
+        .steady_ms = backends_.steady_ms,
         .push_timings = backends_.push_timings,
         .tick_ms = periods.alert_tick_ms,
         .status_label = quake_status_label,

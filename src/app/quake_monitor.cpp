@@ -31,7 +31,8 @@ constexpr qint64 k_unreachable_after_s = 60;
 
 }  // namespace
 
-QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std::make_shared<PushLedger>())
+QuakeMonitor::QuakeMonitor(Setup setup)
+    : setup_(std::move(setup)), ledger_(std::make_shared<PushLedger>()), state_(setup_.steady_ms)
 {
     // Nothing when the service was not reached (or not asked, alerts being off).
     using Check = std::optional<QuakeDecision>;
@@ -63,7 +64,7 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
                 return;
             note_contact();
             if (check->summary)
-                carry_out(state_.take_polled_report(check->report, {true, check->area}));
+                carry_out(state_.take_polled_report(check->report, setup_.now(), {true, check->area}));
         });
 
     tick_timer_ = new QTimer(this);

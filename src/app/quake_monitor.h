@@ -56,6 +56,7 @@ public:
         QUrl push_url;     // the WebSocket; empty: no push road
         QUrl history_url;  // the catch-up
         std::function<QDateTime()> now = [] { return QDateTime::currentDateTime(); };
+        std::function<qint64()> steady_ms;  // see Backends::steady_ms
         PushTimings push_timings;
         int tick_ms = 1'000;             // countdowns and the marker are brought up to date this often
         QLabel *status_label = nullptr;  // the "unreachable" marker on the main window

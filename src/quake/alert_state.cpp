@@ -5,7 +5,10 @@
 #include "quake/early_warning.h"
 #include "quake/tsunami_forecast.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -60,6 +63,16 @@ ScreenChange change(ScreenChange::Op op, AlertSlot slot, bool sound,
     return c;
 }
 
+qint64 elapsed_ms()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return started.elapsed();
+}
+
 }  // namespace
 
 AlertKind kind_of(const ScreenChange &change)
@@ -73,6 +86,30 @@ AlertKind kind_of(const ScreenChange &change)
         break;
     }
     return AlertKind::Tsunami;
+}
+
+AlertState::Deadline AlertState::Deadline::at(const Moment &now, const QDateTime &wall)
+{
+    return {wall, now.steady_ms + now.wall.msecsTo(wall)};
+}
+
+AlertState::Deadline AlertState::Deadline::after(const Moment &now, qint64 seconds)
+{
+    return {now.wall.addSecs(seconds), now.steady_ms + seconds * 1000};
+}
+
+bool AlertState::Deadline::passed(const Moment &now) const
+{
+    return now.wall >= wall || now.steady_ms >= steady_ms;
+}
+
+AlertState::AlertState(std::function<qint64()> steady_ms)
+    : steady_ms_(steady_ms ? std::move(steady_ms) : std::function<qint64()>(elapsed_ms))
+{}
+
+AlertState::Moment AlertState::moment(const QDateTime &now) const
+{
+    return {now, steady_ms_()};
 }
 
 std::optional<ReportView> AlertState::report_on_screen() const
@@ -90,75 +127,74 @@ std::optional<TsunamiView> AlertState::tsunami_on_screen() const
     return tsunami_ ? std::optional(tsunami_->view) : std::nullopt;
 }
 
-void AlertState::start_afresh_if_changed(const AlertArea &area)
+void AlertState::start_afresh_if_changed(const AlertSettings &settings)
 {
-    if (decided_for_ == area)
+    if (decided_for_ == settings.area)
         return;
     const bool first = !decided_for_;
-    decided_for_ = area;
+    decided_for_ = settings.area;
     if (first)
         return;
     // What was shown for another prefecture or minimum says nothing about this
-    // one. The windows on screen stay until they are closed or replaced; none
-    // of them is updated as if it were about the new settings.
+    // one. The windows on screen stay until they are closed, cancelled or
+    // replaced; none of them is updated as if it were about the new settings.
     quakes_.clear();
-    alerted_quake_.reset();
     if (report_)
         report_->quake.reset();
     events_.clear();
-    early_warning_level_ = k_nothing;
+    if (early_warning_)
+        early_warning_->detached = true;
     tsunami_level_ = k_nothing;
     tsunami_regions_.clear();
+    tsunami_issued_.reset();
+    tsunami_forgotten_.reset();
 }
 
 ScreenChanges AlertState::take_message(const PushMessage &message, const QDateTime &now,
                                        const AlertSettings &settings)
 {
-    start_afresh_if_changed(settings.area);
+    start_afresh_if_changed(settings);
     switch (message.code) {
     case k_code_quake_report:
-        return take_report(message.body, settings.enabled && !is_stale(message.issue_time, now),
-                           settings.area);
+        return take_report(message.body, now, settings.enabled);
     case k_code_early_warning:
-        return take_early_warning(message, now, settings);
+        return take_early_warning(message, now, settings.enabled);
     case k_code_tsunami:
-        return take_tsunami(message, now, settings);
+        return take_tsunami(message, now, settings.enabled);
     default:
         return {};
     }
 }
 
-ScreenChanges AlertState::take_polled_report(const QJsonObject &report, const AlertSettings &settings)
+ScreenChanges AlertState::take_polled_report(const QJsonObject &report, const QDateTime &now,
+                                             const AlertSettings &settings)
 {
-    start_afresh_if_changed(settings.area);
-    return take_report(report, settings.enabled, settings.area);
+    start_afresh_if_changed(settings);
+    return take_report(report, now, settings.enabled);
 }
 
 AlertState::Quake &AlertState::quake_for(const ReportSummary &summary)
 {
     Quake *best = nullptr;
-    qint64 best_distance = 0;
+    QuakeFit best_fit = QuakeFit::None;
     for (Quake &q : quakes_) {
-        if (!q.epicentre.isEmpty() && !summary.epicentre.isEmpty() && q.epicentre != summary.epicentre)
-            continue;
-        for (const std::optional<ReportSummary> &own : {std::optional(q.first), q.first_origin}) {
-            if (!own || !same_quake(*own, summary))
-                continue;
-            const qint64 distance = std::abs(own->quake_time->secsTo(*summary.quake_time));
-            if (!best || distance < best_distance || (distance == best_distance && q.id > best->id)) {
-                best = &q;
-                best_distance = distance;
-            }
+        const QuakeFit fit = q.identity.fit(summary);
+        // The closer fit, and between equals the newer quake.
+        if (fit != QuakeFit::None && (!best || fit > best_fit || (fit == best_fit && q.id > best->id))) {
+            best = &q;
+            best_fit = fit;
         }
     }
-    if (best)
+    if (best) {
+        best->identity.add(summary);
         return *best;
+    }
 
     if (quakes_.size() >= k_quakes_kept) {
         // The one longest ago goes, unless it is the one on screen.
         auto oldest = quakes_.end();
         for (auto it = quakes_.begin(); it != quakes_.end(); ++it) {
-            if (it->id == alerted_quake_ || (report_ && report_->quake == it->id))
+            if (report_ && report_->quake == it->id)
                 continue;
             if (oldest == quakes_.end() || it->id < oldest->id)
                 oldest = it;
@@ -166,12 +202,7 @@ AlertState::Quake &AlertState::quake_for(const ReportSummary &summary)
         if (oldest != quakes_.end())
             quakes_.erase(oldest);
     }
-    Quake q;
-    q.id = next_quake_id_++;
-    q.first = summary;
-    q.place = summary.place;
-    q.max_i = summary.max_i;
-    quakes_.push_back(std::move(q));
+    quakes_.push_back(Quake{.id = next_quake_id_++, .identity = QuakeIdentity(summary)});
     return quakes_.back();
 }
 
@@ -185,8 +216,9 @@ const AlertState::Quake *AlertState::quake_by_id(std::optional<int> id) const
     return nullptr;
 }
 
-ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, const AlertArea &area)
+ScreenChanges AlertState::take_report(const QJsonObject &report, const QDateTime &now, bool enabled)
 {
+    const AlertArea &area = *decided_for_;
     std::optional<ReportSummary> summary = summarize_report(report, area.my_area);
     if (!summary)
         return {};
@@ -197,14 +229,17 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, 
     summary->max_i = Intensity::from_code(cut_text(summary->max_i.code()));
     Quake &q = quake_for(*summary);
 
+    // A report JMA issued before one already taken for the quake (a catch-up
+    // brings it late) says nothing new: the later one stands.
+    if (q.latest_issue && summary->issued && *summary->issued < *q.latest_issue)
+        return {};
+    if (summary->issued)
+        q.latest_issue = summary->issued;
+
     // What the quake's reports say together: the epicentre once it is known,
     // the maximum once it is known, and the latest observation in the prefecture.
-    if (q.epicentre.isEmpty() && !summary->epicentre.isEmpty()) {
-        q.epicentre = summary->epicentre;
+    if (!summary->epicentre.isEmpty() || !q.place)
         q.place = summary->place;
-    }
-    if (!q.first_origin && !summary->prompt && summary->quake_time)
-        q.first_origin = *summary;
     // -1 (unknown) in the epicentre report comes through as 0.
     if (summary->max_i != Intensity::from_tenfold(0))
         q.max_i = summary->max_i;
@@ -212,32 +247,37 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, 
     if (observed)
         q.local = summary->local;
 
+    // The first report after start is judged like any other: a days-old
+    // report shown as if it were now would be a false alarm.
+    const bool fresh = !summary->issued || !is_stale(*summary->issued, now);
     const int level = observed ? summary->local.rank() : k_nothing;
     const std::optional<QuakeAlert> alert_kind = alert_for(*summary, area.min_intensity);
     const bool alert = observed && alert_kind;
     const bool full = alert_kind && alert_kind->kind == AlertKind::Full;
     const bool rises = alert && level > q.level;
-    const bool sound = rises && may_open;
+    const bool sound = rises && enabled && fresh;
     const auto falls = [&q, level] {
         if (level != k_nothing && level < q.level)
             q.level = level;
     };
 
-    const Quake *alerted = quake_by_id(alerted_quake_);
-    const bool is_alerted = alerted == &q;
-    // A late report of an older quake: noted, never on screen.
-    const bool older = alerted && !is_alerted && q.first.quake_time && alerted->first.quake_time &&
-                       *q.first.quake_time < *alerted->first.quake_time;
-    if (older || (!is_alerted && !sound)) {
+    const bool on_screen = report_ && report_->quake == q.id;
+    // A late report of an older quake never takes the screen from a newer
+    // quake's window; with none up, it is judged like any other.
+    const Quake *shown = report_ ? quake_by_id(report_->quake) : nullptr;
+    const bool newer_up = shown && shown != &q && shown->identity.time() && q.identity.time() &&
+                          *q.identity.time() < *shown->identity.time();
+    if (newer_up || (!on_screen && !sound)) {
         falls();
         return {};
     }
 
     const auto view_of = [&q, &area](bool as_full) {
-        return report_view(as_full, q.place, q.max_i, alert_local_text(area.my_area, q.local));
+        return report_view(as_full, q.place, q.max_i, alert_local_text(area.my_area, q.local),
+                           quake_time_text(q.identity.time()));
     };
     ScreenChanges out;
-    if (report_ && report_->quake == q.id) {
+    if (on_screen) {
         // Stronger shaking than a pop-up stands for takes the whole screen.
         const bool grows = sound && full && !report_->view.full;
         const ReportView view = view_of(report_->view.full || grows);
@@ -246,11 +286,10 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, 
         else if (view != report_->view || sound)
             out.push_back(change(ScreenChange::Op::Update, AlertSlot::Report, sound, view));
         report_->view = view;
-    } else if (sound) {
+    } else {
         const ReportView view = view_of(full);
         out.push_back(change(ScreenChange::Op::Open, AlertSlot::Report, true, view));
         report_ = ReportScreen{view, q.id};
-        alerted_quake_ = q.id;
     }
     if (sound)
         q.level = level;
@@ -259,151 +298,214 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, bool may_open, 
     return out;
 }
 
-ScreenChanges AlertState::take_early_warning(const PushMessage &message, const QDateTime &now,
-                                             const AlertSettings &settings)
+AlertState::Event *AlertState::event_by_id(const QString &id)
 {
-    std::optional<EarlyWarning> warning = read_early_warning(message.body, settings.area.my_area);
+    const auto found =
+        std::find_if(events_.begin(), events_.end(), [&id](const Event &e) { return e.id == id; });
+    return found == events_.end() ? nullptr : &*found;
+}
+
+bool AlertState::in_force(const Event &event, const Moment &at) const
+{
+    return !event.cancelled && event.warning.concerns && !event.done.passed(at);
+}
+
+ScreenChanges AlertState::take_early_warning(const PushMessage &message, const QDateTime &now, bool enabled)
+{
+    std::optional<EarlyWarning> warning = read_early_warning(message.body, decided_for_->my_area);
     if (!warning || warning->test)
         return {};
     warning->event_id = cut_text(warning->event_id);
     if (warning->place)
         warning->place = cut_text(*warning->place);
-    auto found = std::find_if(events_.begin(), events_.end(),
-                              [&warning](const auto &e) { return e.first == warning->event_id; });
-    if (found == events_.end()) {
+    const Moment at = moment(now);
+    // Done a minute after the last arrival it predicts for the prefecture, or
+    // a while after this serial when it predicts none.
+    const auto done_for = [&at, &message](const EarlyWarning &w) {
+        const QDateTime end = w.arrivals.isEmpty()
+                                  ? message.issue_time.addSecs(k_event_done_without_arrival_s)
+                                  : w.arrivals.last().addSecs(k_event_done_after_arrival_s);
+        return Deadline::at(at, end);
+    };
+
+    Event *event = event_by_id(warning->event_id);
+    if (!event) {
         if (events_.size() >= k_events_kept) {
             // The oldest goes, unless the window shows it.
             auto gone = events_.begin();
-            if (early_warning_ && gone->first == early_warning_->event_id && events_.size() > 1)
+            if (early_warning_ && gone->id == early_warning_->event_id && events_.size() > 1)
                 ++gone;
             events_.erase(gone);
         }
-        events_.push_back({warning->event_id, Event{*warning, message.issue_time, warning->cancelled}});
+        events_.push_back(Event{.id = warning->event_id,
+                                .warning = *warning,
+                                .cancelled = warning->cancelled,
+                                .done = done_for(*warning)});
+    } else if (warning->cancelled) {
+        event->cancelled = true;
     } else {
-        Event &e = found->second;
-        if (warning->cancelled) {
-            e.cancelled = true;
-        } else {
-            // A serial overtaken by a later one (the catch-up brings them late),
-            // or one after the cancellation: the event is past it.
-            if (e.cancelled || warning->serial < e.warning.serial)
-                return {};
-            if (!warning->concerns && e.warning.concerns) {
-                // Later serials may name other regions; what was predicted here stands.
-                warning->concerns = true;
-                warning->scale_from = e.warning.scale_from;
-                warning->scale_to = e.warning.scale_to;
-                warning->arrived = e.warning.arrived;
-                warning->arrivals = e.warning.arrivals;
-            }
-            e.warning = *warning;
-            e.issued = message.issue_time;
+        // A serial overtaken by a later one (the catch-up brings them late),
+        // or one after the cancellation: the event is past it.
+        if (event->cancelled || warning->serial < event->warning.serial)
+            return {};
+        if (!warning->concerns && event->warning.concerns) {
+            // Later serials may name other regions; what was predicted here stands.
+            warning->concerns = true;
+            warning->scale_from = event->warning.scale_from;
+            warning->scale_to = event->warning.scale_to;
+            warning->reach = event->warning.reach;
+            warning->arrived = event->warning.arrived;
+            warning->arrivals = event->warning.arrivals;
         }
+        event->warning = *warning;
+        event->done = done_for(*warning);
+        // A weaker serial lowers what it stands for, so that a later rise sounds again.
+        event->level = std::min(event->level, predicted_level(*warning));
     }
     const bool fresh = message.issue_time.secsTo(now) <= k_early_warning_late_s;
-    return decide_early_warning(now, settings.enabled && fresh, settings.area.my_area);
+    return decide_early_warning(at, enabled && fresh ? warning->event_id : QString());
 }
 
-ScreenChanges AlertState::decide_early_warning(const QDateTime &now, bool may_open, const QString &prefecture)
+ScreenChanges AlertState::decide_early_warning(const Moment &at, const QString &may_sound)
 {
-    // The event to show: the strongest prediction for the prefecture among
-    // the events in force, the earliest arrival between equals. An event is in
-    // force until it is cancelled or, unless it is the one on screen, until
-    // its latest serial is too late to be of use.
-    const Event *best = nullptr;
-    QString best_id;
-    for (const auto &[id, e] : events_) {
-        const bool on_screen =
-            early_warning_ && early_warning_->event_id == id && !early_warning_->cancelled_at;
-        if (e.cancelled || !e.warning.concerns)
+    const AlertArea &area = *decided_for_;
+    EarlyWarningScreen *screen = early_warning_ && !early_warning_->closes ? &*early_warning_ : nullptr;
+    const bool attached = screen && !screen->detached;
+    const QString shown_id = attached ? screen->event_id : QString();
+
+    // The events that may be on the window: in force, predicting the minimum
+    // or more (or already on it). With the window up, any of them; else only
+    // the one whose message came, when it is new or predicts more than it
+    // did: only a message of its own makes an event sound.
+    std::vector<Event *> candidates;
+    for (Event &e : events_)
+        if (in_force(e, at) && (reaches(e.warning, area.min_intensity) || e.id == shown_id))
+            candidates.push_back(&e);
+    const auto next_of = [&at](const Event *e) {
+        return next_arrival(e->warning, at.wall)
+            .value_or(QDateTime::fromSecsSinceEpoch(std::numeric_limits<qint64>::max() / 1000));
+    };
+    // The stronger prediction; between equals, the shaking still to come
+    // first; then the one on the window.
+    const auto better = [&](const Event *a, const Event *b) {
+        const int la = predicted_level(a->warning);
+        const int lb = predicted_level(b->warning);
+        if (la != lb)
+            return la > lb;
+        const QDateTime na = next_of(a);
+        const QDateTime nb = next_of(b);
+        if (na != nb)
+            return na < nb;
+        return a->id == shown_id && b->id != shown_id;
+    };
+    Event *best = nullptr;
+    for (Event *e : candidates) {
+        if (!attached && (e->id != may_sound || predicted_level(e->warning) <= e->level))
             continue;
-        if (!on_screen && e.issued.secsTo(now) > k_early_warning_late_s)
-            continue;
-        if (best) {
-            const int a = predicted_level(e.warning);
-            const int b = predicted_level(best->warning);
-            const QDateTime never = QDateTime::fromSecsSinceEpoch(std::numeric_limits<int>::max());
-            const QDateTime e_arrives = e.warning.arrivals.value(0, never);
-            const QDateTime best_arrives = best->warning.arrivals.value(0, never);
-            if (a < b || (a == b && e_arrives >= best_arrives))
-                continue;
-        }
-        best = &e;
-        best_id = id;
+        if (!best || better(e, best))
+            best = e;
     }
 
     ScreenChanges out;
-    const bool showing = early_warning_ && !early_warning_->cancelled_at;
-    if (!best) {
-        early_warning_level_ = k_nothing;
-        if (!showing)
-            return out;
-        // Nothing in force: if the event on screen was cancelled, the window says so.
-        const auto shown = std::find_if(events_.begin(), events_.end(), [this](const auto &e) {
-            return e.first == early_warning_->event_id;
-        });
-        if (shown == events_.end() || !shown->second.cancelled)
-            return out;
-        early_warning_->view = early_warning_view(prefecture, early_warning_->view.warning, true);
-        early_warning_->cancelled_at = now;
-        out.push_back(change(ScreenChange::Op::Update, AlertSlot::EarlyWarning, false, early_warning_->view));
+    const bool sound = best && best->id == may_sound && predicted_level(best->warning) > best->level;
+    if (best && (attached || sound)) {
+        const EarlyWarningView view = early_warning_view(area.my_area, best->warning, false);
+        if (attached) {
+            if (best->id != screen->event_id || view != screen->view || sound)
+                out.push_back(change(ScreenChange::Op::Update, AlertSlot::EarlyWarning, sound, view));
+            screen->view = view;
+            screen->event_id = best->id;
+            screen->done = best->done;
+        } else {
+            out.push_back(change(ScreenChange::Op::Open, AlertSlot::EarlyWarning, true, view));
+            early_warning_ = EarlyWarningScreen{view, best->id, best->done, std::nullopt, false};
+        }
+        if (sound)
+            best->level = predicted_level(best->warning);
+        // The others wait behind it without a sound of their own; each sounds
+        // once it predicts more than now.
+        for (Event *e : candidates)
+            if (e != best)
+                e->level = std::max(e->level, predicted_level(e->warning));
         return out;
     }
+    if (!screen)
+        return out;
 
-    const int level = predicted_level(best->warning);
-    const bool rises = level > early_warning_level_;
-    const EarlyWarningView view = early_warning_view(prefecture, best->warning, false);
-    if (showing) {
-        const bool sound = rises && may_open;
-        if (view != early_warning_->view || sound)
-            out.push_back(change(ScreenChange::Op::Update, AlertSlot::EarlyWarning, sound, view));
-        early_warning_->view = view;
-        early_warning_->event_id = best_id;
-        early_warning_level_ = level;
-    } else if (rises && may_open) {
-        out.push_back(change(ScreenChange::Op::Open, AlertSlot::EarlyWarning, true, view));
-        early_warning_ = EarlyWarningScreen{view, best_id, std::nullopt};
-        early_warning_level_ = level;
-    } else {
-        early_warning_level_ = std::min(early_warning_level_, level);
+    // Nothing takes the window: it says its event was cancelled, or goes once
+    // that is done.
+    const Event *own = event_by_id(screen->event_id);
+    if (own && own->cancelled) {
+        screen->view = cancelled_early_warning_view(screen->view);
+        screen->closes = Deadline::after(at, k_closes_after_s);
+        out.push_back(change(ScreenChange::Op::Update, AlertSlot::EarlyWarning, false, screen->view));
+    } else if (attached || (own ? !in_force(*own, at) : screen->done.passed(at))) {
+        out.push_back(change(ScreenChange::Op::Close, AlertSlot::EarlyWarning, false, screen->view));
+        early_warning_.reset();
     }
     return out;
 }
 
-ScreenChanges AlertState::take_tsunami(const PushMessage &message, const QDateTime &now,
-                                       const AlertSettings &settings)
+ScreenChanges AlertState::forget_old_tsunami(const Moment &at)
 {
-    const QString &prefecture = settings.area.my_area;
+    ScreenChanges out;
+    if (!tsunami_forgotten_ || !tsunami_forgotten_->passed(at))
+        return out;
+    // Its lifting never reached us: what it said is over by now.
+    tsunami_level_ = k_nothing;
+    tsunami_regions_.clear();
+    tsunami_issued_.reset();
+    tsunami_forgotten_.reset();
+    if (tsunami_ && !tsunami_->closes) {
+        out.push_back(change(ScreenChange::Op::Close, AlertSlot::Tsunami, false, tsunami_->view));
+        tsunami_.reset();
+    }
+    return out;
+}
+
+ScreenChanges AlertState::take_tsunami(const PushMessage &message, const QDateTime &now, bool enabled)
+{
+    const QString &prefecture = decided_for_->my_area;
     const std::optional<TsunamiForecast> forecast = read_tsunami_forecast(message.body, prefecture);
     if (!forecast)
         return {};
-    ScreenChanges out;
-    const bool showing = tsunami_ && !tsunami_->lifted_at;
-    // Each forecast is the whole one in force: one that no longer names the
-    // prefecture a window was opened for lifts it there.
+    const Moment at = moment(now);
+    ScreenChanges out = forget_old_tsunami(at);
+    // Each forecast is the whole one in force, so they apply in the order JMA
+    // issued them: one issued earlier (a catch-up brings it late, or the
+    // lifting of a former event) changes nothing.
+    if (tsunami_issued_ && message.issue_time < *tsunami_issued_)
+        return out;
+    tsunami_issued_ = message.issue_time;
+
+    const bool showing = tsunami_ && !tsunami_->closes;
+    // A forecast that no longer names the prefecture a window was opened for
+    // lifts it there.
     if (showing) {
         const std::optional<TsunamiForecast> for_window =
             tsunami_->prefecture == prefecture ? forecast
                                                : read_tsunami_forecast(message.body, tsunami_->prefecture);
         if (for_window && !names_prefecture(*for_window)) {
             tsunami_->view = lifted_tsunami_view(tsunami_->view);
-            tsunami_->lifted_at = now;
+            tsunami_->closes = Deadline::after(at, k_closes_after_s);
             out.push_back(change(ScreenChange::Op::Update, AlertSlot::Tsunami, false, tsunami_->view));
         }
     }
     if (!names_prefecture(*forecast)) {
         tsunami_level_ = k_nothing;
         tsunami_regions_.clear();
+        tsunami_forgotten_.reset();
         return out;
     }
+    tsunami_forgotten_ = Deadline::at(at, message.issue_time.addSecs(k_tsunami_kept_s));
 
     const int level = tsunami_level(forecast->grade);
     const QSet<QString> regions = region_names(*forecast);
     // A stronger grade, or a coast of the prefecture newly under the forecast.
     const bool rises = level > tsunami_level_ || !tsunami_regions_.contains(regions);
-    const bool may_open = settings.enabled && !is_stale(message.issue_time, now);
+    const bool may_open = enabled && !is_stale(message.issue_time, now);
     const TsunamiView view = tsunami_view(prefecture, *forecast);
-    if (showing && !tsunami_->lifted_at && tsunami_->prefecture == prefecture) {
+    if (tsunami_ && !tsunami_->closes && tsunami_->prefecture == prefecture) {
         const bool sound = rises && may_open;
         if (view != tsunami_->view || sound)
             out.push_back(change(ScreenChange::Op::Update, AlertSlot::Tsunami, sound, view));
@@ -424,16 +526,22 @@ ScreenChanges AlertState::take_tsunami(const PushMessage &message, const QDateTi
 
 ScreenChanges AlertState::tick(const QDateTime &now)
 {
+    const Moment at = moment(now);
     ScreenChanges out;
-    if (early_warning_ && early_warning_->cancelled_at &&
-        early_warning_->cancelled_at->secsTo(now) >= k_closes_after_s) {
+    if (early_warning_ && early_warning_->closes && early_warning_->closes->passed(at)) {
         out.push_back(change(ScreenChange::Op::Close, AlertSlot::EarlyWarning, false, early_warning_->view));
         early_warning_.reset();
+    } else if (early_warning_ && !early_warning_->closes && early_warning_->done.passed(at) && decided_for_) {
+        // Its event is done: another in force takes the window, or it goes.
+        const ScreenChanges decided = decide_early_warning(at, QString());
+        out.insert(out.end(), decided.begin(), decided.end());
     }
-    if (tsunami_ && tsunami_->lifted_at && tsunami_->lifted_at->secsTo(now) >= k_closes_after_s) {
+    if (tsunami_ && tsunami_->closes && tsunami_->closes->passed(at)) {
         out.push_back(change(ScreenChange::Op::Close, AlertSlot::Tsunami, false, tsunami_->view));
         tsunami_.reset();
     }
+    const ScreenChanges forgotten = forget_old_tsunami(at);
+    out.insert(out.end(), forgotten.begin(), forgotten.end());
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "quake/alert_views.h"
 
+#include <QTimeZone>
+
 QString alert_place_text(const std::optional<QString> &place)
 {
     // Early reports (ScalePrompt) give the epicentre as "" until it is known.
@@ -19,11 +21,24 @@ QString alert_local_text(const QString &prefecture, const Intensity &local)
     return prefecture + QStringLiteral(" 震度") + local.label();
 }
 
+QString quake_time_text(const std::optional<QDateTime> &time)
+{
+    if (!time || !time->isValid())
+        return QString();
+    // Japan keeps no daylight saving time: JST is UTC+9 all year.
+    const QDateTime jst = time->toTimeZone(QTimeZone(9 * 3600));
+    return QStringLiteral("%1日%2時%3分ごろ")
+        .arg(jst.date().day())
+        .arg(jst.time().hour())
+        .arg(jst.time().minute());
+}
+
 ReportView report_view(bool full, const std::optional<QString> &place, const Intensity &max_i,
-                       const QString &local_text)
+                       const QString &local_text, const QString &time_text)
 {
     ReportView view;
     view.full = full;
+    view.time_text = time_text;
     view.place_text = alert_place_text(place);
     view.max_text = alert_max_text(max_i);
     view.max_colours = max_i.colours();
@@ -44,6 +59,13 @@ EarlyWarningView early_warning_view(const QString &prefecture, const EarlyWarnin
     view.intensity_text = prefecture + QStringLiteral(" 予想震度 ") +
                           predicted_intensity_text(warning.scale_from, warning.scale_to);
     return view;
+}
+
+EarlyWarningView cancelled_early_warning_view(EarlyWarningView shown)
+{
+    shown.cancelled = true;
+    shown.status_text = QStringLiteral("取り消されました");
+    return shown;
 }
 
 TsunamiView tsunami_view(const QString &prefecture, const TsunamiForecast &forecast)

@@ -5,6 +5,7 @@
 #include "quake/intensity.h"
 #include "quake/tsunami_forecast.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -22,11 +23,16 @@ QString alert_max_text(const Intensity &max_i);
 // was observed there.
 QString alert_local_text(const QString &prefecture, const Intensity &local);
 
+// "1日16時10分ごろ": when a quake happened, in JST, as broadcasts say it; ""
+// when not known.
+QString quake_time_text(const std::optional<QDateTime> &time);
+
 // An earthquake report (or a drill), full screen from 5弱 in the prefecture,
 // else a pop-up.
 struct ReportView {
     bool full = false;
     bool drill = false;
+    QString time_text;  // "" hides the line
     QString place_text;
     QString max_text;
     std::optional<AlertColours> max_colours;  // none: the window's own text colour
@@ -36,7 +42,7 @@ struct ReportView {
 };
 
 ReportView report_view(bool full, const std::optional<QString> &place, const Intensity &max_i,
-                       const QString &local_text = {});
+                       const QString &local_text = {}, const QString &time_text = {});
 
 // An earthquake early warning for the prefecture.
 struct EarlyWarningView {
@@ -50,6 +56,8 @@ struct EarlyWarningView {
 };
 
 EarlyWarningView early_warning_view(const QString &prefecture, const EarlyWarning &warning, bool cancelled);
+// The same window once its warning is cancelled: the texts it showed stay.
+EarlyWarningView cancelled_early_warning_view(EarlyWarningView shown);
 
 // A tsunami forecast for the prefecture, or its lifting.
 struct TsunamiView {

@@ -23,13 +23,27 @@ bool higher_range(const Intensity &from, const Intensity &to, const Intensity &b
     return to.rank() > best_to.rank();
 }
 
-int serial_number(const QJsonValue &v)
+// JMA numbers the serials of an event from 1; anything that is not a whole
+// number a double holds exactly reads as 0.
+qint64 serial_number(const QJsonValue &v)
 {
-    if (v.isDouble())
-        return static_cast<int>(v.toDouble());
+    constexpr double k_largest = 9007199254740992.0;  // 2^53
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        return std::isfinite(d) && d >= 0 && d <= k_largest && std::trunc(d) == d ? static_cast<qint64>(d)
+                                                                                  : 0;
+    }
     bool ok = false;
-    const int n = v.toString().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    const qint64 n = v.toString().trimmed().toLongLong(&ok);
+    return ok && n >= 0 && n <= qint64(k_largest) ? n : 0;
+}
+
+// The upper bound of a predicted range, for comparing: "or more" above all.
+int upper_rank(const Intensity &from, const Intensity &to)
+{
+    if (to.or_more())
+        return to.rank();
+    return to.known() ? std::max(to.rank(), from.rank()) : from.rank();
 }
 
 }  // namespace
@@ -94,6 +108,8 @@ std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QS
             w.scale_from = from;
             w.scale_to = to;
         }
+        if (!w.concerns || upper_rank(from, to) > w.reach.rank())
+            w.reach = to.or_more() || (to.known() && to.rank() > from.rank()) ? to : from;
         w.concerns = true;
         if (area.value(QLatin1String("kindCode")).toString() == QLatin1String("11"))
             w.arrived = true;
@@ -109,6 +125,13 @@ std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QS
     if (w.arrivals.size() > k_arrivals_kept)
         w.arrivals.resize(k_arrivals_kept);
     return w;
+}
+
+bool reaches(const EarlyWarning &warning, int min_intensity)
+{
+    // Nothing known of the prediction is not a prediction below the minimum.
+    return warning.concerns && (warning.reach.or_more() || !warning.reach.known() ||
+                                warning.reach.tenfold() >= Intensity::from_whole(min_intensity).tenfold());
 }
 
 std::optional<QDateTime> next_arrival(const EarlyWarning &warning, const QDateTime &now)

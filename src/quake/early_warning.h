@@ -34,7 +34,7 @@ QString predicted_intensity_text(const Intensity &from, const Intensity &to);
 
 struct EarlyWarning {
     QString event_id;
-    int serial = 0;  // 0 when not a number
+    qint64 serial = 0;  // 0 when not a whole number from 0 to 2^53
     bool cancelled = false;
     bool test = false;             // a test transmission: never shown
     std::optional<QString> place;  // the epicentre's name, when given
@@ -43,6 +43,7 @@ struct EarlyWarning {
     bool concerns = false;  // one of its regions is among the areas
     Intensity scale_from;   // the highest predicted range over its areas
     Intensity scale_to;
+    Intensity reach;            // the highest upper bound over its areas ("or more" above all)
     bool arrived = false;       // JMA says the main shaking has arrived in one of its areas
     QList<QDateTime> arrivals;  // the predicted arrivals in its other areas, earliest first
 
@@ -53,6 +54,11 @@ struct EarlyWarning {
 // the message is not an early warning of a usable shape; areas of another shape
 // are skipped.
 std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QString &my_area);
+
+// Whether a warning predicts `min_intensity` (1 to 4) or more somewhere in the
+// prefecture: the upper bound of an area's range reaches it, or is "or more"
+// (or nothing is known of it).
+bool reaches(const EarlyWarning &warning, int min_intensity);
 
 // The earliest predicted arrival still to come at `now`, if any.
 std::optional<QDateTime> next_arrival(const EarlyWarning &warning, const QDateTime &now);

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -113,6 +114,20 @@ std::optional<QJsonObject> object_member(const QJsonObject &parent, const char *
 
 }  // namespace
 
+double distance_km(const GeoPoint &a, const GeoPoint &b)
+{
+    // Haversine on a sphere of the earth's mean radius: close enough for
+    // telling two epicentres apart.
+    constexpr double k_earth_radius_km = 6371.0;
+    constexpr double k_radians = 3.14159265358979323846 / 180.0;
+    const double dlat = (b.latitude - a.latitude) * k_radians;
+    const double dlon = (b.longitude - a.longitude) * k_radians;
+    const double h = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(a.latitude * k_radians) *
+                                                                   std::cos(b.latitude * k_radians) *
+                                                                   std::sin(dlon / 2) * std::sin(dlon / 2);
+    return 2 * k_earth_radius_km * std::asin(std::sqrt(std::min(1.0, h)));
+}
+
 std::optional<NewReport> newest_unseen_report(const QByteArray &body, const QJsonValue &last_eq_id)
 {
     QJsonParseError error{};
@@ -145,11 +160,24 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
         const Match match = point_in_area(point, my_area);
         if (match == Match::Malformed)
             return std::nullopt;
-        if (match == Match::No)
+        const QJsonValue pref = point.value(QLatin1String("pref"));
+        // Names longer than any prefecture's are no prefecture.
+        const bool named =
+            pref.isString() && pref.toString().size() <= 8 &&
+            (summary.shaken.size() < k_max_report_prefectures || summary.shaken.contains(pref.toString()));
+        if (match == Match::No && !named)
             continue;
         const std::optional<Intensity> v = point_intensity(point);
-        if (!v)
+        // Only a point of the user's prefecture fails the report; elsewhere
+        // a malformed one is left out of what the report says was shaken.
+        if (!v && match == Match::Yes)
             return std::nullopt;
+        if (named && v) {
+            double &most = summary.shaken[pref.toString()];
+            most = std::max(most, v->tenfold());
+        }
+        if (match == Match::No)
+            continue;
         if (v->tenfold() > summary.local.tenfold())
             summary.local = *v;
     }
@@ -170,10 +198,18 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
         return std::nullopt;
     if (name.isString())
         summary.epicentre = name.toString();
+    // The service writes -200 for a latitude or longitude not known yet.
+    const QJsonValue latitude = hypocenter->value(QLatin1String("latitude"));
+    const QJsonValue longitude = hypocenter->value(QLatin1String("longitude"));
+    if (latitude.isDouble() && longitude.isDouble() && std::abs(latitude.toDouble()) <= 90 &&
+        std::abs(longitude.toDouble()) <= 180)
+        summary.hypocentre = GeoPoint{latitude.toDouble(), longitude.toDouble()};
 
     summary.max_i = max_intensity(report, *earthquake);
-    summary.prompt = report.value(QLatin1String("issue")).toObject().value(QLatin1String("type")) ==
-                     QLatin1String("ScalePrompt");
+    const QJsonObject issue = report.value(QLatin1String("issue")).toObject();
+    summary.prompt = issue.value(QLatin1String("type")) == QLatin1String("ScalePrompt");
+    if (const QJsonValue issued = issue.value(QLatin1String("time")); issued.isString())
+        summary.issued = service_time(issued.toString());
     const QJsonValue time = earthquake->value(QLatin1String("time"));
     if (time.isString())
         summary.quake_time = service_time(time.toString());
@@ -198,15 +234,6 @@ std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QStri
     if (!summary)
         return std::nullopt;
     return alert_for(*summary, min_intensity);
-}
-
-bool same_quake(const ReportSummary &a, const ReportSummary &b)
-{
-    if (!a.quake_time || !b.quake_time)
-        return false;
-    if (std::abs(a.quake_time->secsTo(*b.quake_time)) > k_same_quake_s)
-        return false;
-    return a.epicentre.isEmpty() || b.epicentre.isEmpty() || a.epicentre == b.epicentre;
 }
 
 QuakeDecision decide_on_response(const QByteArray &body, const QJsonValue &last_eq_id,

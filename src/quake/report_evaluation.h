@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -30,14 +31,33 @@ struct QuakeAlert {
     bool operator==(const QuakeAlert &) const = default;
 };
 
+// Where an epicentre lies, in degrees (WGS84).
+struct GeoPoint {
+    double latitude = 0;
+    double longitude = 0;
+
+    bool operator==(const GeoPoint &) const = default;
+};
+
+// The distance between two points on the earth's surface, in kilometres.
+double distance_km(const GeoPoint &a, const GeoPoint &b);
+
+// A report names at most this many prefectures as shaken: there are 47.
+inline constexpr qsizetype k_max_report_prefectures = 64;
+
 // What one report says about the user's prefecture, and which quake it is about.
 struct ReportSummary {
     Intensity local = Intensity::from_tenfold(0);  // the strongest observed in the prefecture
     std::optional<QString> place;                  // as QuakeAlert::place
     Intensity max_i;                               // as QuakeAlert::max_i
     std::optional<QDateTime> quake_time;           // `earthquake.time`, JST
+    std::optional<QDateTime> issued;               // `issue.time`: when JMA issued the report
     QString epicentre;                             // the epicentre's name; "" while not known
-    bool prompt = false;                           // a prompt report: its time is the minute of detection
+    std::optional<GeoPoint> hypocentre;            // where the epicentre lies, when the report says
+    // The prefectures of its points (`pref`), each with ten times the
+    // strongest intensity observed there (0 where none is known).
+    QHash<QString, double> shaken;
+    bool prompt = false;  // a prompt report: its time is the minute of detection
 };
 
 // Reads a report for `my_area` under the same rules as evaluate_report; nothing
@@ -46,16 +66,6 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
 
 // The alert a summary calls for against `min_intensity`; nothing below it.
 std::optional<QuakeAlert> alert_for(const ReportSummary &summary, int min_intensity);
-
-// Whether two reports are about one quake. JMA's prompt report (震度速報), its
-// epicentre report (震源に関する情報) and its detailed report (震源・震度情報)
-// share no id, and even `earthquake.time` may differ by a minute between them:
-// the prompt report gives the minute the shaking was detected, the others the
-// minute of the origin, either side of it. So the times lie within a minute of
-// each other, and the epicentre names agree where both have one. Aftershocks
-// two minutes apart are other quakes.
-inline constexpr qint64 k_same_quake_s = 60;
-bool same_quake(const ReportSummary &a, const ReportSummary &b);
 
 // The newest report, when it is not the one evaluated last.
 struct NewReport {

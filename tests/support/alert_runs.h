@@ -14,6 +14,7 @@
 //   "poll: …" the same by the poll;
 //   "close report|eew|tsunami": the user closes that window;
 //   "+N": the clock moves on N seconds;
+//   "clock ±N": the time of day is set N seconds on or back, as by hand;
 //   "area X", "min N", "off", "on": the settings change.
 // What sounds: "-", or the alarms (full, popup, eew, tsunami). The screen:
 // each window on it and its texts, "full|popup: place | maximum | local",
@@ -86,8 +87,12 @@ inline void add_alert_runs()
     QTest::newRow("2: not even when it is stronger than the older quake's first report")
         << "石川県" << 3
         << QStringList{a_weaker_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 6強 | 石川県 震度6強",
+                       b_prompt + " ⇒ full ⇒ " + b_shown, a_detail + " ⇒ - ⇒ " + b_shown};
+    QTest::newRow("2: once the newer quake's window is closed, the older one's rise is shown")
+        << "石川県" << 3
+        << QStringList{a_weaker_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 6強 | 石川県 震度6強",
                        b_prompt + " ⇒ full ⇒ " + b_shown, a_detail + " ⇒ - ⇒ " + b_shown,
-                       "close report ⇒ - ⇒ ", a_detail + "#issued=2024/01/01 16:23:00 ⇒ - ⇒ "};
+                       "close report ⇒ - ⇒ ", a_detail + "#issued=2024/01/01 16:23:00 ⇒ full ⇒ " + a_shown};
     QTest::newRow("2: by the poll too")
         << "石川県" << 3
         << QStringList{
@@ -136,7 +141,7 @@ inline void add_alert_runs()
     QTest::newRow("3: a late serial of the warning on screen still updates it")
         << "東京都" << 3
         << QStringList{a1 + " ⇒ eew ⇒ " + a_eew.arg("第1報", "5弱").arg(28),
-                       a2 + "@+130 ⇒ - ⇒ eew: 第2報 | 震源: 茨城県南部 | 東京都 予想震度 5弱 | 到達"};
+                       a2 + "#arrival=200@+130 ⇒ - ⇒ " + a_eew.arg("第2報", "5弱").arg(70)};
 
     // The strongest shaking still to come where another area has shaken.
     QTest::newRow("4: 北海道, 上川地方北部 still to come")
@@ -152,7 +157,8 @@ inline void add_alert_runs()
 
     const QString warning = QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json");
     const QString watch_only = QStringLiteral("552-03-jma-2025-07-30-2045-kamchatka-watch-only.json");
-    const QString lifted = QStringLiteral("552-04-jma-2025-07-31-1630-kamchatka-cancelled.json");
+    const QString lifted =
+        QStringLiteral("552-04-jma-2025-07-31-1630-kamchatka-cancelled.json#issued=2025/07/30 20:00:00");
     const QString chiba_warning =
         QStringLiteral("tsunami: 津波警報 | 千葉県九十九里・外房　第1波 10:30　最大 ３ｍ");
     QTest::newRow("5: a lifting brought eleven minutes late by the catch-up")
@@ -201,6 +207,154 @@ inline void add_alert_runs()
                "552-01-jma-2025-07-30-0837-kamchatka-warning-first.json#issued=2025/07/30 08:40:00 ⇒ - ⇒ "
                "tsunami: 津波注意報 | 千葉県九十九里・外房　第1波 11:00　最大 １ｍ",
                warning + " ⇒ tsunami ⇒ " + chiba_warning};
+
+    // Aftershocks and swarms: each quake its own window and chime, none folded
+    // into another, none rung twice.
+    QTest::newRow("11: a second event's early warning after the first was closed")
+        << "東京都" << 3
+        << QStringList{
+               eew("茨城県南部", "A", 1, 40, "06:39") + " ⇒ eew ⇒ " + a_eew.arg("第1報", "4").arg(28),
+               "close eew ⇒ - ⇒ ",
+               eew("千葉県北西部", "B", 1, 40, "36:39") +
+                   " ⇒ eew ⇒ eew: 第1報 | 震源: 千葉県北西部 | 東京都 予想震度 4 | 到達まで あと 28 秒"};
+    QTest::newRow("11: a second event's early warning an hour later, the first left open")
+        << "東京都" << 3
+        << QStringList{
+               eew("茨城県南部", "A", 1, 40, "06:39") + " ⇒ eew ⇒ " + a_eew.arg("第1報", "4").arg(28),
+               "556-tokyo-serial1.json#issued=2026/04/01 11:06:39#arrival=30#place=千葉県北西部#event=B"
+               "#serial=1#scale=30 ⇒ eew ⇒ eew: 第1報 | 震源: 千葉県北西部 | 東京都 予想震度 3 | "
+               "到達まで あと 28 秒"};
+    QTest::newRow("11: the window closes a minute after the last arrival")
+        << "東京都" << 3
+        << QStringList{eew("茨城県南部", "A", 1, 40, "06:39") + " ⇒ eew ⇒ " + a_eew.arg("第1報", "4").arg(28),
+                       "+87 ⇒ - ⇒ eew: 第1報 | 震源: 茨城県南部 | 東京都 予想震度 4 | 到達", "+1 ⇒ - ⇒ "};
+
+    const QString noto_prompt = QStringLiteral("551-01-ws-sandbox-scaleprompt.json#time=2024/01/01 16:10:00"
+                                               "#issued=2024/01/01 16:11:30#pref=石川県#scale=70");
+    const QString noto_prompt_b = QStringLiteral("551-01-ws-sandbox-scaleprompt.json#time=2024/01/01 16:11:00"
+                                                 "#issued=2024/01/01 16:12:10#pref=石川県#scale=50");
+    const QString noto_destination = QStringLiteral(
+        "551-02-ws-sandbox-destination.json#time=2024/01/01 16:10:00#issued=2024/01/01 16:12:30"
+        "#epicentre=石川県能登地方#at=37.5,137.2");
+    const QString noto_detail = QStringLiteral(
+        "551-03-ws-sandbox-detailscale.json#time=2024/01/01 16:10:00#issued=2024/01/01 16:22:00"
+        "#epicentre=石川県能登地方#at=37.5,137.2#pref=石川県#scale=70");
+    const QString b_prompt_shown = QStringLiteral("full: 震源: 不明 | 最大震度 5強 | 石川県 震度5強");
+    QTest::newRow("12: two prompt reports a minute apart are two quakes")
+        << "石川県" << 3
+        << QStringList{noto_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 7 | 石川県 震度7",
+                       noto_prompt_b + " ⇒ full ⇒ " + b_prompt_shown,
+                       noto_destination + " ⇒ - ⇒ " + b_prompt_shown,
+                       noto_detail + " ⇒ - ⇒ " + b_prompt_shown};
+    QTest::newRow("12: another region's report a minute later lends nothing")
+        << "東京都" << 3
+        << QStringList{
+               "551-01-ws-sandbox-scaleprompt.json#time=2024/05/01 12:00:00#issued=2024/05/01 12:01:30"
+               "#pref=東京都#scale=40 ⇒ popup ⇒ popup: 震源: 不明 | 最大震度 4 | 東京都 震度4",
+               "551-03-ws-sandbox-detailscale.json#time=2024/05/01 12:01:00#issued=2024/05/01 12:05:00"
+               "#epicentre=茨城県北部#pref=東京都#scale=10 ⇒ - ⇒ popup: 震源: 不明 | 最大震度 4 | 東京都 "
+               "震度4"};
+    QTest::newRow("12: a renamed epicentre is the same quake")
+        << "石川県" << 3
+        << QStringList{
+               noto_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 7 | 石川県 震度7",
+               noto_destination + " ⇒ - ⇒ " + a_shown,
+               "551-03-ws-sandbox-detailscale.json#time=2024/01/01 16:10:00#issued=2024/01/01 16:16:00"
+               "#epicentre=能登半島沖#at=37.2,136.7#pref=石川県#scale=70 ⇒ - ⇒ full: 震源: 能登半島沖 | "
+               "最大震度 7 | 石川県 震度7"};
+    const QString tokyo_detail = QStringLiteral(
+        "551-03-ws-sandbox-detailscale.json#time=2024/02/01 10:00:00#issued=2024/02/01 10:06:00"
+        "#epicentre=千葉県北西部#at=35.6,140.1#pref=東京都#scale=45");
+    const QString tokyo_detail_shown =
+        QStringLiteral("full: 震源: 千葉県北西部 | 最大震度 5弱 | 東京都 震度5弱");
+    QTest::newRow("12: a report issued earlier and brought late lowers nothing")
+        << "東京都" << 3
+        << QStringList{
+               tokyo_detail + " ⇒ full ⇒ " + tokyo_detail_shown,
+               "551-01-ws-sandbox-scaleprompt.json#time=2024/02/01 10:00:00#issued=2024/02/01 10:02:00"
+               "#pref=東京都#scale=40@+250 ⇒ - ⇒ " +
+                   tokyo_detail_shown,
+               tokyo_detail + "#issued=2024/02/01 10:10:00 ⇒ - ⇒ " + tokyo_detail_shown};
+    QTest::newRow("12: the poll's first report three days late opens nothing")
+        << "東京都" << 3
+        << QStringList{"poll: 551-tokyo-5plus-ws.json@+259200 ⇒ - ⇒ ",
+                       "poll: 551-tokyo-5plus-ws.json#time=2021/10/10 22:41:00#issued=2021/10/10 22:50:47 ⇒ "
+                       "full ⇒ full: 震源: 千葉県北西部 | 最大震度 5強 | 東京都 震度5強"};
+
+    QTest::newRow("13: the tie goes to the shaking still to come")
+        << "東京都" << 3
+        << QStringList{
+               "556-tokyo-serial1.json#issued=2026/04/01 10:06:39#arrival=5#place=茨城県南部#event=A#serial=1"
+               "#scale=40 ⇒ eew ⇒ eew: 第1報 | 震源: 茨城県南部 | 東京都 予想震度 4 | 到達まで あと 3 秒",
+               "556-tokyo-serial1.json#issued=2026/04/01 "
+               "10:06:59#arrival=30#place=千葉県北西部#event=B#serial=1"
+               "#scale=40 ⇒ eew ⇒ eew: 第1報 | 震源: 千葉県北西部 | 東京都 予想震度 4 | 到達まで あと 28 秒"};
+    QTest::newRow("13: predictions below the minimum raise nothing")
+        << "熊本県" << 4
+        << QStringList{
+               "556-02-history-2026-07-29-kumamoto-plum-serial1.json#scale=0 ⇒ - ⇒ ",
+               "556-02-history-2026-07-29-kumamoto-plum-serial1.json#serial=2#scale=30-30 ⇒ - ⇒ ",
+               "556-02-history-2026-07-29-kumamoto-plum-serial1.json#serial=3#scale=30-45 ⇒ eew ⇒ eew: "
+               "第3報 | 震源: 熊本県天草・芦北地方 | 熊本県 予想震度 3～5弱 | 到達",
+               "556-02-history-2026-07-29-kumamoto-plum-serial1.json#serial=4#scale=30-99 ⇒ eew ⇒ eew: "
+               "第4報 | 震源: 熊本県天草・芦北地方 | 熊本県 予想震度 3程度以上 | 到達"};
+    QTest::newRow("13: a clock set back closes a cancelled warning all the same")
+        << "東京都" << 3
+        << QStringList{
+               a1 + " ⇒ eew ⇒ " + a_eew.arg("第1報", "5弱").arg(28),
+               "556-tokyo-cancelled.json#event=A#issued=2026/04/01 10:06:45 ⇒ - ⇒ eew: 取り消されました | "
+               "震源: 茨城県南部 | 東京都 予想震度 5弱 | ",
+               "clock -3600 ⇒ - ⇒ eew: 取り消されました | 震源: 茨城県南部 | 東京都 予想震度 5弱 | ",
+               "+10 ⇒ - ⇒ "};
+    QTest::newRow("13: a warning cancelled after the prefecture changed keeps its texts")
+        << "東京都" << 3
+        << QStringList{
+               a1 + " ⇒ eew ⇒ " + a_eew.arg("第1報", "5弱").arg(28),
+               "area 千葉県 ⇒ - ⇒ " + a_eew.arg("第1報", "5弱").arg(28),
+               "556-tokyo-cancelled.json#event=A#issued=2026/04/01 10:06:45 ⇒ - ⇒ eew: 取り消されました | "
+               "震源: 茨城県南部 | 東京都 予想震度 5弱 | ",
+               "+10 ⇒ - ⇒ "};
+    QTest::newRow("13: a serial past 2^31 still rises")
+        << "東京都" << 3
+        << QStringList{eew("茨城県南部", "A", 1, 40, "06:39") + " ⇒ eew ⇒ " + a_eew.arg("第1報", "4").arg(28),
+                       "556-tokyo-serial1.json#issued=2026/04/01 10:06:41#arrival=30#place=茨城県南部#event=A"
+                       "#serial=2147483648#scale=45 ⇒ eew ⇒ " +
+                           a_eew.arg("第2147483648報", "5弱").arg(28)};
+
+    QTest::newRow("14: a tsunami forecast issued earlier, brought late, changes nothing")
+        << "千葉県" << 3
+        << QStringList{
+               warning + " ⇒ tsunami ⇒ " + chiba_warning,
+               "552-01-jma-2025-07-30-0837-kamchatka-warning-first.json@+3760 ⇒ - ⇒ " + chiba_warning,
+               "552-04-jma-2025-07-31-1630-kamchatka-cancelled.json#issued=2025/07/30 09:00:00@+2500 ⇒ - ⇒ " +
+                   chiba_warning};
+    QTest::newRow("14: a missed lifting: a day later the window goes")
+        << "千葉県" << 3
+        << QStringList{warning + " ⇒ tsunami ⇒ " + chiba_warning, "+86390 ⇒ - ⇒ " + chiba_warning,
+                       "+10 ⇒ - ⇒ "};
+    QTest::newRow("14: a missed lifting: weeks later the same coasts warned again")
+        << "千葉県" << 3
+        << QStringList{warning + " ⇒ tsunami ⇒ " + chiba_warning, "close tsunami ⇒ - ⇒ ",
+                       warning + "#issued=2025/08/20 09:40:00 ⇒ tsunami ⇒ " + chiba_warning};
+
+    // A weak quake reported late, after a newer quake's report.
+    const QString weak_older = QStringLiteral(
+        "551-03-ws-sandbox-detailscale.json#time=2024/03/01 16:12:00#issued=2024/03/01 16:25:00"
+        "#epicentre=石川県能登地方#at=37.5,137.2#pref=石川県#scale=20");
+    const QString newer = QStringLiteral("551-03-ws-sandbox-detailscale.json#time=2024/03/01 16:20:00"
+                                         "#issued=2024/03/01 16:24:00#epicentre=能登半島沖#at=37.2,136.7"
+                                         "#pref=石川県#scale=%1");
+    const QString newer_shown = QStringLiteral("popup: 震源: 能登半島沖 | 最大震度 4 | 石川県 震度4");
+    const QString weak_shown = QStringLiteral("popup: 震源: 石川県能登地方 | 最大震度 2 | 石川県 震度2");
+    QTest::newRow("15: an older weak quake after the newer quake's window was closed")
+        << "石川県" << 1
+        << QStringList{newer.arg(40) + " ⇒ popup ⇒ " + newer_shown, "close report ⇒ - ⇒ ",
+                       weak_older + " ⇒ popup ⇒ " + weak_shown};
+    QTest::newRow("15: an older weak quake while the newer quake's window is up")
+        << "石川県" << 1
+        << QStringList{newer.arg(40) + " ⇒ popup ⇒ " + newer_shown, weak_older + " ⇒ - ⇒ " + newer_shown};
+    QTest::newRow("15: an older quake after a newer one below the minimum")
+        << "石川県" << 2 << QStringList{newer.arg(10) + " ⇒ - ⇒ ", weak_older + " ⇒ popup ⇒ " + weak_shown};
 
     // 2024-08-10 オホーツク海南部, deep: 3 in 北海道, 青森県 and 岩手県 alike.
     const QString okhotsk = QStringLiteral("h07-detailscale-okhotsk-2024-30-hokkaido.json");

@@ -50,8 +50,10 @@ inline void set_member(QJsonObject &o, const char *name, const char *inner, cons
 // A record changed as a step says: "file#change=value#…". Every change makes
 // a message of its own, with an id of its own.
 //   all:  issued=T (issue.time)
-//   551:  time=T (earthquake.time), epicentre=X, pref=X (the first point's
-//         prefecture), scale=N (the first point's and the report's maximum)
+//   551:  time=T (earthquake.time), epicentre=X, at=LAT,LON (the epicentre's
+//         place), pref=X (a point of that prefecture put ahead of the
+//         record's own, copied from its first), scale=N (the first point's
+//         scale, and the report's maximum), max=N (the report's maximum alone)
 //   556:  event=X, serial=N, scale=F-T (every area), place=X, arrival=+Ns
 //         (every arrival, counted from the issue), cancelled
 //   552:  grade=G (every area)
@@ -59,6 +61,7 @@ inline QJsonObject changed(const QString &recipe)
 {
     const QStringList parts = recipe.split(u'#');
     QJsonObject body = record(parts[0]);
+    bool own_point = false;
     for (const QString &change : parts.mid(1)) {
         const QString name = change.section(u'=', 0, 0);
         const QString value = change.section(u'=', 1);
@@ -69,6 +72,15 @@ inline QJsonObject changed(const QString &recipe)
         } else if (name == QLatin1String("epicentre")) {
             QJsonObject earthquake = member(body, "earthquake");
             set_member(earthquake, "hypocenter", "name", value);
+            body.insert(QLatin1String("earthquake"), earthquake);
+        } else if (name == QLatin1String("max")) {
+            set_member(body, "earthquake", "maxScale", value.toInt());
+        } else if (name == QLatin1String("at")) {
+            QJsonObject earthquake = member(body, "earthquake");
+            QJsonObject hypocenter = member(earthquake, "hypocenter");
+            hypocenter.insert(QLatin1String("latitude"), value.section(u',', 0, 0).toDouble());
+            hypocenter.insert(QLatin1String("longitude"), value.section(u',', 1).toDouble());
+            earthquake.insert(QLatin1String("hypocenter"), hypocenter);
             body.insert(QLatin1String("earthquake"), earthquake);
         } else if (name == QLatin1String("place")) {
             QJsonObject earthquake = member(body, "earthquake");
@@ -89,6 +101,11 @@ inline QJsonObject changed(const QString &recipe)
                 continue;
             }
             QJsonArray points = body.value(QLatin1String("points")).toArray();
+            if (name == QLatin1String("pref") && !own_point) {
+                points.prepend(points.isEmpty() ? QJsonObject{{QStringLiteral("isArea"), false}}
+                                                : points.at(0));
+                own_point = true;
+            }
             QJsonObject first = points.at(0).toObject();
             if (name == QLatin1String("pref")) {
                 first.insert(QLatin1String("pref"), value);

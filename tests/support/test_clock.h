@@ -26,15 +26,28 @@ public:
         std::lock_guard lock(mutex_);
         now_ = time.toLocalTime();
     }
+    // Moves the time of day and the steady clock alike; set() moves only the
+    // former, as a clock set by hand does.
     void advance_s(qint64 seconds)
     {
         std::lock_guard lock(mutex_);
         now_ = now_.addSecs(seconds);
+        steady_ms_ += seconds * 1000;
+    }
+    qint64 steady_ms() const
+    {
+        std::lock_guard lock(mutex_);
+        return steady_ms_;
     }
     // For Backends::now; it keeps the clock alive.
     std::function<QDateTime()> function()
     {
         return [self = shared_from_this()] { return self->now(); };
+    }
+    // For Backends::steady_ms.
+    std::function<qint64()> steady_function()
+    {
+        return [self = shared_from_this()] { return self->steady_ms(); };
     }
 
 private:
@@ -42,4 +55,5 @@ private:
 
     mutable std::mutex mutex_;
     QDateTime now_;
+    qint64 steady_ms_ = 0;
 };
