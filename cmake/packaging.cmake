@@ -2,18 +2,48 @@
 #
 # Windows: `cmake --install` puts Lumaroo.exe and app_icon.ico in the prefix,
 # then windeployqt copies the Qt libraries and plugins beside them; `cpack`
-# makes a ZIP of the same tree. Elsewhere: a desktop program in the usual
-# places (the executable `lumaroo`, a menu entry, the icon in the hicolor theme
-# at every size the build draws, AppStream data), and cpack makes a Debian
-# package and a tarball of it.
+# makes a ZIP of the same tree, with the licence. Elsewhere: a desktop program
+# in the usual places (the executable `lumaroo`, a menu entry, the icon in the
+# hicolor theme at every size the build draws, AppStream data, the manual page,
+# the copyright file and changelog Debian asks every package for), and cpack
+# makes a Debian package and a tarball of it.
 
 include(GNUInstallDirs)
+
+# "2026-12-15" -> "Tue, 15 Dec 2026 00:00:00 +0000", the form of the date of a
+# Debian changelog entry.
+function(lumaroo_changelog_date iso out)
+    if(NOT iso MATCHES "^([0-9][0-9][0-9][0-9])-([01][0-9])-([0-3][0-9])$")
+        message(FATAL_ERROR "Not a date (YYYY-MM-DD): ${iso}")
+    endif()
+    set(year ${CMAKE_MATCH_1})
+    set(month_text ${CMAKE_MATCH_2})
+    set(day_text ${CMAKE_MATCH_3})
+    # Without the leading zero, which math() could take for octal.
+    string(REGEX REPLACE "^0" "" month "${month_text}")
+    string(REGEX REPLACE "^0" "" day "${day_text}")
+    # The day of the week by Sakamoto's method (0: Sunday).
+    set(offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+    math(EXPR index "${month} - 1")
+    list(GET offsets ${index} offset)
+    set(y ${year})
+    if(month LESS 3)
+        math(EXPR y "${year} - 1")
+    endif()
+    math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${offset} + ${day}) % 7")
+    set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(GET weekdays ${weekday} weekday_name)
+    list(GET months ${index} month_name)
+    set(${out} "${weekday_name}, ${day_text} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+endfunction()
 
 set(lumaroo_icon_dir ${CMAKE_BINARY_DIR}/src)
 
 if(WIN32)
     install(TARGETS lumaroo RUNTIME DESTINATION .)
     install(FILES ${lumaroo_icon_dir}/app_icon.ico DESTINATION .)
+    install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
     if(TARGET Qt6::windeployqt)
         set(lumaroo_windeployqt "$<TARGET_FILE:Qt6::windeployqt>")
@@ -79,6 +109,47 @@ else()
                 RENAME ${LUMAROO_APP_ID}.png)
     endforeach()
 
+    # The package's maintainer is the project itself, at the address of the
+    # GitHub account "lumaroo" that the AppStream id io.github.lumaroo names
+    # (GitHub's no-reply form for an account); never a person.
+    set(LUMAROO_MAINTAINER "Lumaroo developers <lumaroo@users.noreply.github.com>")
+
+    # The manual page lumaroo(1), and the copyright file and changelog that
+    # every Debian package carries in /usr/share/doc/<package>: written from
+    # templates when the build is configured (the copyright file takes the text
+    # of LICENSE, the changelog one entry for this version and its date), then
+    # compressed by the build with gzip -9n, which leaves out the name and the
+    # time, so that every build gives the same bytes.
+    lumaroo_changelog_date(${LUMAROO_RELEASE_DATE} LUMAROO_CHANGELOG_DATE)
+    file(READ ${PROJECT_SOURCE_DIR}/LICENSE LUMAROO_LICENSE_TEXT)
+    # A paragraph's continuation lines: one space in front, an empty line as " .".
+    string(REGEX REPLACE "\n+$" "" LUMAROO_LICENSE_TEXT "${LUMAROO_LICENSE_TEXT}")
+    string(REPLACE "\n" "\n " LUMAROO_LICENSE_TEXT " ${LUMAROO_LICENSE_TEXT}")
+    string(REPLACE "\n \n" "\n .\n" LUMAROO_LICENSE_TEXT "${LUMAROO_LICENSE_TEXT}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+    set(lumaroo_dist ${CMAKE_BINARY_DIR}/dist)
+    configure_file(${PROJECT_SOURCE_DIR}/dist/linux/lumaroo.1.in ${lumaroo_dist}/lumaroo.1 @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/dist/debian/changelog.in ${lumaroo_dist}/changelog @ONLY)
+    configure_file(${PROJECT_SOURCE_DIR}/dist/debian/copyright.in ${lumaroo_dist}/copyright @ONLY)
+    find_program(GZIP_EXECUTABLE gzip REQUIRED)
+    set(lumaroo_gzipped)
+    foreach(file lumaroo.1 changelog)
+        add_custom_command(OUTPUT ${lumaroo_dist}/${file}.gz
+            COMMAND ${GZIP_EXECUTABLE} -9 -n -k -f ${lumaroo_dist}/${file}
+            DEPENDS ${lumaroo_dist}/${file}
+            COMMENT "Compressing ${file}"
+            VERBATIM)
+        list(APPEND lumaroo_gzipped ${lumaroo_dist}/${file}.gz)
+    endforeach()
+    add_custom_target(lumaroo_docs ALL DEPENDS ${lumaroo_gzipped})
+    install(FILES ${lumaroo_dist}/lumaroo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    # The package's name, lower case, whatever the project's.
+    install(FILES ${lumaroo_dist}/copyright ${lumaroo_dist}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumaroo)
+    # What lintian would otherwise flag in the package, each with its reason.
+    install(FILES ${PROJECT_SOURCE_DIR}/dist/debian/lintian-overrides
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME lumaroo)
+
     # The Debian package. dpkg-shlibdeps (dpkg-dev, with `file`) names the
     # libraries the executable links; what it cannot see is added by hand: the
     # fonts that carry the Japanese text and the symbols on the buttons, the
@@ -108,7 +179,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_NAME lumaroo)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
     set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Lumaroo developers")
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUMAROO_MAINTAINER}")
     set(CPACK_PACKAGE_DESCRIPTION "Lumaroo shows a huge clock with the date in the Japanese era\n\
 calendar, what is playing in the media player, NHK's main-news headlines and\n\
 earthquake alerts for the chosen prefecture. It is made for a desk or wall\n\

@@ -21,10 +21,11 @@ FUZZ_PACKAGES=(clang libclang-rt-dev)   # libFuzzer
 PACKAGE_PACKAGES=(dpkg-dev file)
 # The sound tests record a PulseAudio null sink they start themselves; the
 # screen tests start an Xvfb and read its idle time (XScreenSaver extension);
-# the package test makes the .deb and validates its menu entry and AppStream
-# data.
+# the package test makes the .deb, validates its menu entry and AppStream
+# data, reads its manual page with man (man-db, groff-base) and runs Debian's
+# package checker on the whole.
 TEST_PACKAGES=(openssl dbus libbenchmark-dev pulseaudio pulseaudio-utils xvfb libxcb-screensaver0-dev
-               "${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream)
+               "${PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db groff-base lintian)
 # make check-windows only: the MinGW-w64 cross compiler and its windres.
 WINDOWS_CHECK_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 

@@ -3,6 +3,8 @@
 #include "app/quake_monitor.h"
 #include "app/widgets/appearance.h"
 #include "app/widgets/glyph_cache_label.h"
+#include "settings/about_window.h"
+#include "settings/credits.h"
 #include "settings/settings_dialog.h"
 #include "support/appearance_modes.h"
 #include "support/combo_choice.h"
@@ -16,6 +18,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTextDocument>
 
 #include <memory>
 
@@ -31,6 +35,17 @@ Settings read(const SettingsRecord &config)
 {
     const AlertArea area = config.area();
     return {config.eq_enabled(), area.my_area, area.min_intensity};
+}
+
+// Rich text as a reader sees it, the lines run together.
+QString plain(const QString &html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText()
+        .remove(u'\n')
+        .remove(QChar::LineSeparator)
+        .remove(QChar::ParagraphSeparator);
 }
 
 }  // namespace
@@ -55,6 +70,9 @@ private Q_SLOTS:
     void test_alert_data();
     void test_alert();
     void no_alert_without_the_button();
+    void credits_at_the_foot();
+    void about_window_data();
+    void about_window();
 
 private:
     SettingsDialog *open();
@@ -118,7 +136,8 @@ void TestSettingsDialog::widgets_in_order()
     QVERIFY(d);
     const QStringList order = {"display_heading_label", "appearance_btns",   "start_at_login_switch",
                                "quake_heading_label",   "eq_enabled_switch", "area_menu",
-                               "min_intensity_menu",    "test_alert_btn",    "close_btn"};
+                               "min_intensity_menu",    "test_alert_btn",    "close_btn",
+                               "credits_label"};
     int last_bottom = 0;
     for (const QString &name : order) {
         auto *w = d->findChild<QWidget *>(name);
@@ -416,6 +435,57 @@ void TestSettingsDialog::no_alert_without_the_button()
     QTest::mouseClick(part<QPushButton>(d, "appearance_light_btn"), Qt::LeftButton);
     QTest::mouseClick(part<QPushButton>(d, "close_btn"), Qt::LeftButton);
     QVERIFY(!app_->quake_monitor().alert_window());
+}
+
+void TestSettingsDialog::credits_at_the_foot()
+{
+    SettingsDialog *d = open();
+    QVERIFY(d);
+    auto *credits = part<QLabel>(d, "credits_label");
+    QVERIFY(credits->isVisible());
+    const QString text = plain(credits->text());
+    QVERIFY2(text.contains(map_credit_ja()), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Lumaroo " LUMAROO_VERSION)), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("MIT License")), qPrintable(text));
+    // Below "閉じる" and its padding, whole inside the dialog's fixed size.
+    QVERIFY(credits->y() >= part<QWidget>(d, "close_btn")->geometry().bottom() + 40);
+    QVERIFY(credits->geometry().bottom() < d->height());
+    QVERIFY(credits->height() >= credits->heightForWidth(credits->width()));
+}
+
+void TestSettingsDialog::about_window_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("map credit, Japanese") << map_credit_ja();
+    QTest::newRow("map credit, English") << map_credit_en();
+    QTest::newRow("version") << QStringLiteral("Version " LUMAROO_VERSION);
+    QTest::newRow("licence notice") << QStringLiteral("Copyright (c) 2026 Lumaroo developers");
+    QTest::newRow("licence terms") << QStringLiteral("Permission is hereby granted, free of charge");
+}
+
+void TestSettingsDialog::about_window()
+{
+    QFETCH(QString, line);
+    QPointer<SettingsDialog> d = open();
+    QVERIFY(d);
+    // The link at the dialog's foot, as a click on it reports it.
+    auto *credits = part<QLabel>(d, "credits_label");
+    Q_EMIT credits->linkActivated(QStringLiteral("about"));
+    QPointer<AboutWindow> about = d->findChild<AboutWindow *>();
+    QVERIFY(about);
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    QVERIFY(about->isWindow());
+    QCOMPARE(about->windowTitle(), QStringLiteral("About Lumaroo"));
+    const QString text = plain(about->findChild<QTextBrowser *>(QStringLiteral("about_text"))->toHtml());
+    QVERIFY2(text.contains(line), qPrintable(text));
+
+    // Once more: the same window, raised.
+    Q_EMIT credits->linkActivated(QStringLiteral("about"));
+    QCOMPARE(d->findChildren<AboutWindow *>().size(), 1);
+    // It goes with the dialog.
+    d->close();
+    QTRY_VERIFY(d.isNull());
+    QVERIFY(about.isNull());
 }
 
 LUMAROO_TEST_MAIN(TestSettingsDialog)

@@ -4,6 +4,8 @@
 #include "app/widgets/fonts.h"
 #include "app/widgets/toggle_switch.h"
 #include "quake/intensity.h"
+#include "settings/about_window.h"
+#include "settings/credits.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -155,6 +157,24 @@ SettingsDialog::SettingsDialog(std::shared_ptr<SettingsRecord> config, const QSt
     stack(column, close_btn, 40, 40);
     column->addStretch(1);
 
+    // The map data's terms of use want their credit line where the data is
+    // used; below it, the version, the licence and the way to the rest.
+    auto *credits = new QLabel(this);
+    credits->setObjectName(QStringLiteral("credits_label"));
+    credits->setFont(ui_font(FontFace::Hiragino, 11));
+    credits->setAlignment(Qt::AlignCenter);
+    credits->setWordWrap(true);
+    credits->setTextFormat(Qt::RichText);
+    credits->setContentsMargins(12, 0, 12, 8);
+    connect(credits, &QLabel::linkActivated, this, [this] {
+        if (!about_)
+            about_ = new AboutWindow(this);
+        about_->show();
+        about_->raise();
+        about_->activateWindow();
+    });
+    column->addWidget(credits);
+
     restyle();
     connect(&Appearance::instance(), &Appearance::mode_changed, this, &SettingsDialog::restyle);
 }
@@ -174,4 +194,14 @@ void SettingsDialog::restyle()
         "#appearance_light_btn { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }");
     const QString hover = a.current({QStringLiteral("#7f868c"), QStringLiteral("#5c6064")});
     findChild<QWidget *>(QStringLiteral("appearance_btns"))->setStyleSheet(rules.arg(other, chosen, hover));
+
+    // Small print that still reads on either background (contrast 4.5:1 and more).
+    const QString quiet = a.current({QStringLiteral("#4d4d4d"), QStringLiteral("#b3b3b3")});
+    const QString link = a.current({QStringLiteral("#1f5fa0"), QStringLiteral("#7fb8ea")});
+    auto *credits = findChild<QLabel *>(QStringLiteral("credits_label"));
+    credits->setStyleSheet(QStringLiteral("#credits_label { color: %1; }").arg(quiet));
+    credits->setText(QStringLiteral("%1<br>Lumaroo %2 · %3 · <a href=\"about\" style=\"color: %4;\">"
+                                    "このアプリについて</a>")
+                         .arg(credit_html(map_credit_ja(), false), QStringLiteral(LUMAROO_VERSION),
+                              licence_name().toHtmlEscaped(), link));
 }

@@ -2,6 +2,7 @@
 
 #include "common/settings_record.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -18,7 +19,8 @@ struct StartAtLoginChoice {
 };
 
 // The settings window: appearance, starting at login, and the earthquake alert
-// settings that the earthquake worker reads. Every choice is stored at once;
+// settings that the earthquake worker reads; at its foot the credit line of
+// the map data, the version and the licence, and the way to "About Lumaroo". Every choice is stored at once;
 // showing the current values stores nothing. Modeless and on top; each one
 // deletes itself on close, and all of them close with the main window, their
 // parent.
@@ -41,4 +43,5 @@ private:
     void restyle();
 
     std::shared_ptr<SettingsRecord> config_;
+    QPointer<QWidget> about_;  // the About window, while it is open
 };
