@@ -194,6 +194,18 @@ private Q_SLOTS:
         QVERIFY(w.longest_wait_ms <= 2000);
         QCOMPARE(w.apartments_left, w.apartments_entered);
     }
+
+    void apartment_kept_for_the_process()
+    {
+        // Whatever the back-ends did before, and however many are made and
+        // used: one usage of the apartment, taken once, never given back.
+        for (int i = 0; i < 3; ++i) {
+            fake_winrt::world() = World{};
+            make_platform_media_session()->query();
+            make_platform_media_pause();
+        }
+        QCOMPARE(fake_winrt::mta_usages(), 1);
+    }
 };
 
 LUMAROO_TEST_MAIN(TestMediaSessionWinRt)

@@ -1,5 +1,7 @@
 #include "fake_winrt.h"
 
+#include "combaseapi.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -22,7 +24,23 @@ void note_cancel()
     ++world().cancels;
 }
 
+namespace {
+int mta_usage_count = 0;
+}
+
+int mta_usages()
+{
+    return mta_usage_count;
+}
+
 }  // namespace fake_winrt
+
+HRESULT CoIncrementMTAUsage(CO_MTA_USAGE_COOKIE *cookie)
+{
+    ++fake_winrt::mta_usage_count;
+    *cookie = reinterpret_cast<CO_MTA_USAGE_COOKIE>(fake_winrt::mta_usage_count);
+    return S_OK;
+}
 
 using fake_winrt::world;
 

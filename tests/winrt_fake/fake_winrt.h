@@ -52,5 +52,8 @@ struct World {
 };
 
 World &world();
+// Usages of the multi-threaded apartment taken with CoIncrementMTAUsage in
+// the whole run: none is ever given back.
+int mta_usages();
 
 }  // namespace fake_winrt

@@ -1,6 +1,24 @@
 #pragma once
 
+#include <combaseapi.h>
 #include <winrt/base.h>
+
+// C++/WinRT caches every activation factory it obtains (the session
+// manager's among them) for the life of the process, and those factories
+// belong to the multi-threaded apartment. Requests enter and leave the
+// apartment on their own threads (see ApartmentScope), so between two of them
+// nothing but the UI thread, by chance, would keep it alive, and a cached
+// factory could outlive it. A usage of the apartment taken once, by the
+// back-ends' factories at start, and never given back keeps it for the whole
+// process.
+inline void keep_multithreaded_apartment()
+{
+    static const bool kept = [] {
+        CO_MTA_USAGE_COOKIE cookie{};
+        return CoIncrementMTAUsage(&cookie) == S_OK;
+    }();
+    static_cast<void>(kept);
+}
 
 // Holds the calling thread in the multi-threaded apartment for one request to
 // the Windows Runtime (a poll of the media session, one step of a pause).

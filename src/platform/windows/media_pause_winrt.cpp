@@ -96,6 +96,7 @@ public:
 
 std::shared_ptr<MediaPause> make_platform_media_pause(std::function<void()> settled)
 {
+    keep_multithreaded_apartment();
     return std::make_shared<PausePolicy<std::wstring>>(std::make_shared<WinRtPlayerCalls>(),
                                                        std::move(settled));
 }

@@ -98,5 +98,6 @@ public:
 
 std::shared_ptr<MediaSession> make_platform_media_session()
 {
+    keep_multithreaded_apartment();
     return std::make_shared<WinRtMediaSession>();
 }
