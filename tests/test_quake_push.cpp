@@ -120,6 +120,7 @@ private Q_SLOTS:
     void test_warning_shows_nothing();
     void dropped_socket_comes_back_with_one_catch_up();
     void catch_up_brings_what_the_socket_missed();
+    void catch_up_reads_no_further_than_asked();
     void bad_frames_are_dropped_and_the_connection_stays();
     void fragmented_message_data();
     void fragmented_message();
@@ -375,6 +376,26 @@ void TestQuakePush::catch_up_brings_what_the_socket_missed()
     push(push_fixture(warning));
     QCOMPARE(monitor().ledger().message_count(), std::size_t(2));
     QVERIFY(visible_alerts().isEmpty());
+}
+
+void TestQuakePush::catch_up_reads_no_further_than_asked()
+{
+    // The catch-up asks for 20 items. The answer starts with the newest, an
+    // early warning, and goes on with a million items of another code (216 MB,
+    // far past the 16 MiB cap on an answer read whole): reading stops after
+    // the twentieth, so the warning still shows.
+    const QString warning = QStringLiteral("556-tokyo-serial1.json");
+    const QByteArray other = push_fixture(QStringLiteral("561-ws-2026-08-09-userquake.json"));
+    Reply endless;
+    endless.before = history_of({push_fixture(warning)}).chopped(1) + ',';
+    endless.body = history_of({other}).sliced(1).chopped(1) + ',';
+    endless.repeat = 1'000'000;
+    endless.after = "null]";
+    https_->set_reply(k_history_path, endless);
+    start_app(issued(warning).addSecs(2));
+    wait_connected();
+    QTRY_VERIFY(shown(QStringLiteral("early_warning")));
+    QCOMPARE(monitor().ledger().message_count(), std::size_t(1));
 }
 
 void TestQuakePush::bad_frames_are_dropped_and_the_connection_stays()

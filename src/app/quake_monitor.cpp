@@ -7,6 +7,7 @@
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "quake/early_warning.h"
+#include "quake/history_reader.h"
 #include "quake/tsunami_forecast.h"
 
 #include <QLabel>
@@ -255,10 +256,15 @@ void QuakeMonitor::catch_up()
         [https = setup_.https, url = setup_.history_url] {
             CatchUp c;
             try {
-                const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_history_body);
+                // Read as it arrives and cut off after the items asked for:
+                // a longer answer is neither read to its end nor kept.
+                HistoryReader reader(history_limit(url));
+                const HttpsReply reply =
+                    https->get_streamed(url, k_request_timeout_ms, k_max_history_body,
+                                        [&reader](QByteArrayView piece) { return reader.feed(piece); });
                 c.reached = reply.ok();
                 if (c.reached)
-                    c.items = read_history(reply.body);
+                    c.items = reader.take();
             } catch (...) {
                 // Out of memory: this catch-up is lost; the next connection tries again.
                 c.items.clear();
