@@ -1,9 +1,11 @@
 // Frames of the earthquake service's WebSocket and bodies of its catch-up:
 // whatever arrives, reading them for any prefecture comes back without a
-// crash, a hang or unbounded memory, and what is taken is of a usable shape.
+// crash, a hang or unbounded memory, what is taken is of a usable shape, and
+// a catch-up never takes more than the items it asked for.
 
 #include "common/settings_record.h"
 #include "quake/early_warning.h"
+#include "quake/history_reader.h"
 #include "quake/push_message.h"
 #include "quake/report_evaluation.h"
 #include "quake/tsunami_forecast.h"
@@ -53,7 +55,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     if (const std::optional<PushMessage> m = read_push_frame(bytes))
         read_for(*m, area);
-    for (const PushMessage &m : read_history(bytes))
+    // A catch-up of 1 to 100 items, arriving in two pieces cut anywhere.
+    const int limit = 1 + int((h >> 8) % 100);
+    HistoryReader reader(limit);
+    const qsizetype cut = size == 0 ? 0 : qsizetype((h >> 16) % size);
+    if (reader.feed(QByteArrayView(bytes).first(cut)))
+        reader.feed(QByteArrayView(bytes).sliced(cut));
+    const std::vector<PushMessage> taken = reader.take();
+    if (taken.size() > std::size_t(limit))
+        __builtin_trap();
+    for (const PushMessage &m : taken)
         read_for(m, area);
     return 0;
 }

@@ -6,7 +6,7 @@ BUILD_PACKAGES=(
     qt6-base-dev libgl-dev
     qt6-multimedia-dev          # the alarm chimes (QSoundEffect)
     libxcb1-dev libxcb-dpms0-dev  # waking an X11 screen: screen saver reset, DPMS on
-    qt6-websockets-dev          # the earthquake service's push road
+    qt6-websockets-dev          # the tests' local secure WebSocket server
     qt6-image-formats-plugins   # WebP, TIFF and other album-art formats
     ca-certificates             # trust store for the news and earthquake services
     fonts-noto-cjk              # Japanese

@@ -8,7 +8,7 @@ source scripts/common.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 runs=${1:-200000}
-targets=(fuzz_quake_report fuzz_push_message fuzz_feed_reader fuzz_thumbnail)
+targets=(fuzz_quake_report fuzz_push_message fuzz_feed_reader fuzz_thumbnail fuzz_websocket_reader)
 available=()
 cmake --preset fuzz >/dev/null
 for t in "${targets[@]}"; do

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void initTestCase();
     void bodies_data();
     void bodies();
+    void streamed_bodies_data();
+    void streamed_bodies();
     void redirects_data();
     void redirects();
     void plain_http_refused();
@@ -143,6 +145,66 @@ void TestHttpsClient::bodies()
         QCOMPARE(reply.status, status);
         if (content_encoding.isEmpty())
             QCOMPARE(reply.body, chunk.repeated(repeat));
+    }
+}
+
+void TestHttpsClient::streamed_bodies_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<qint64>("repeat");
+    QTest::addColumn<Framing>("framing");
+    QTest::addColumn<qint64>("max_body");
+    QTest::addColumn<qint64>("wanted");  // the sink wants no more once it has this much; -1: all
+    QTest::addColumn<int>("error");
+
+    const QByteArray k = QByteArray(1000, 'a');
+    const QByteArray big = QByteArray(64 * 1024, 'b');
+    const auto none = code(Error::None);
+    QTest::newRow("all of it, wanted") << k << 3LL << Framing::ContentLength << 3000LL << -1LL << none;
+    QTest::newRow("endless, cut off once the sink has enough")
+        << big << -1LL << Framing::Chunked << 1000000LL << 100000LL << none;
+    QTest::newRow("a gigabyte said, read only as far as wanted")
+        << big << 16384LL << Framing::ContentLength << 100000LL << 50000LL << none;
+    QTest::newRow("no length, cut off once the sink has enough")
+        << big << -1LL << Framing::UntilClose << 1000000LL << 100000LL << none;
+    QTest::newRow("over the cap before the sink has enough")
+        << big << -1LL << Framing::Chunked << 100000LL << -1LL << code(Error::TooLarge);
+}
+
+void TestHttpsClient::streamed_bodies()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(qint64, repeat);
+    QFETCH(Framing, framing);
+    QFETCH(qint64, max_body);
+    QFETCH(qint64, wanted);
+    QFETCH(int, error);
+
+    LocalHttpsServer::Reply r;
+    r.body = chunk;
+    r.repeat = repeat;
+    r.framing = framing;
+    server_->set_reply("/streamed", r);
+
+    QByteArray taken;
+    const HttpsReply reply =
+        client_->get_streamed(server_->url("/streamed"), 10000, max_body, [&](QByteArrayView piece) {
+            taken += piece;
+            return wanted < 0 || taken.size() < wanted;
+        });
+    QCOMPARE(code(reply.error), error);
+    QVERIFY(reply.body.isEmpty());
+    QVERIFY(taken.size() <= max_body);
+    QCOMPARE(taken, chunk.repeated(taken.size() / chunk.size()) + chunk.first(taken.size() % chunk.size()));
+    if (reply.ok()) {
+        QCOMPARE(reply.status, 200);
+        if (wanted < 0) {
+            QCOMPARE(taken.size(), chunk.size() * repeat);
+        } else {
+            // Handed over as it arrives: at most Qt's read-ahead past what was wanted.
+            QVERIFY2(taken.size() >= wanted && taken.size() < wanted + 64 * 1024,
+                     qPrintable(QString::number(taken.size())));
+        }
     }
 }
 

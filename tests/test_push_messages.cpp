@@ -1,3 +1,4 @@
+#include "quake/history_reader.h"
 #include "quake/push_message.h"
 #include "quake/reconnect_backoff.h"
 #include "quake/report_evaluation.h"
@@ -53,6 +54,10 @@ private Q_SLOTS:
     void frames();
     void frame_over_the_cap_is_dropped();
     void history_items_oldest_first();
+    void history_read_no_further_than_asked_data();
+    void history_read_no_further_than_asked();
+    void history_limit_of_url_data();
+    void history_limit_of_url();
     void report_key_finds_one_report_on_every_road();
     void report_keys_tell_reports_apart();
     void stale_items_data();
@@ -221,15 +226,98 @@ void TestPushMessages::history_items_oldest_first()
     items << as_history_item(object_of(push_fixture(QStringLiteral("551-02-ws-sandbox-destination.json"))));
     items << object_of(push_fixture(QStringLiteral("556-03-abridged-2026-04-01-ibaraki-serial1.json")));
     items << as_history_item(object_of(push_fixture(QStringLiteral("551-01-ws-sandbox-scaleprompt.json"))));
-    const std::vector<PushMessage> read = read_history(QJsonDocument(items).toJson());
+    const std::vector<PushMessage> read = read_history(QJsonDocument(items).toJson(), 20);
     QCOMPARE(read.size(), std::size_t(3));
     QCOMPARE(read[0].id, QStringLiteral("69d322b4e72797fa8af3285a"));
     QCOMPARE(read[1].id, QStringLiteral("69d322d2e72797fa8af3285b"));
     QCOMPARE(read[2].id, QStringLiteral("69d322f0e72797fa8af3285c"));
+}
 
-    QVERIFY(read_history("{\"code\":551}").empty());
-    QVERIFY(read_history("not json").empty());
-    QVERIFY(read_history("[]").empty());
+void TestPushMessages::history_read_no_further_than_asked_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<QStringList>("ids");   // the messages taken, oldest first
+    QTest::addColumn<qsizetype>("wanted");  // bytes read before it wants no more; -1: it would read on
+    // Three reports as served, newest first: their ids end in 5c, 5b, 5a.
+    const QByteArray c = json_of(
+        as_history_item(object_of(push_fixture(QStringLiteral("551-03-ws-sandbox-detailscale.json")))));
+    const QByteArray b = json_of(
+        as_history_item(object_of(push_fixture(QStringLiteral("551-02-ws-sandbox-destination.json")))));
+    const QByteArray a = json_of(
+        as_history_item(object_of(push_fixture(QStringLiteral("551-01-ws-sandbox-scaleprompt.json")))));
+    const QString id_a = QStringLiteral("69d322b4e72797fa8af3285a");
+    const QString id_b = QStringLiteral("69d322d2e72797fa8af3285b");
+    const QString id_c = QStringLiteral("69d322f0e72797fa8af3285c");
+    const auto row = [](const char *name, const QByteArray &body, int limit, const QStringList &ids,
+                        qsizetype wanted) { QTest::newRow(name) << body << limit << ids << wanted; };
+
+    const QByteArray all = "[" + c + "," + b + "," + a + "]";
+    row("fewer than asked", all, 20, {id_a, id_b, id_c}, all.size());
+    row("as many as asked", all, 3, {id_a, id_b, id_c}, all.size() - 1);
+    row("more than asked: the oldest is never read", all, 2, {id_b, id_c}, 1 + c.size() + 1 + b.size());
+    row("more than asked: nothing after them is read, not even broken JSON",
+        "[" + c + "," + b + ",{\"oops" + QByteArray(1000, '{'), 2, {id_b, id_c}, 1 + c.size() + 1 + b.size());
+    QJsonArray pretty{object_of(c), object_of(b)};
+    row("indented, as a person would write it", QJsonDocument(pretty).toJson(QJsonDocument::Indented), 20,
+        {id_b, id_c}, QJsonDocument(pretty).toJson(QJsonDocument::Indented).trimmed().size());
+    row("items of no use count toward the limit", "[42 , \"x\",null," + c + "]", 3, {}, 15);
+    QJsonObject tricky = object_of(c);
+    tricky.insert(QLatin1String("note"), QStringLiteral("]}\"[{\\ 東京 , ]"));
+    const QByteArray tricky_body = "[" + json_of(tricky) + "," + b + "]";
+    row("texts holding brackets, quotes and escapes", tricky_body, 1, {id_c},
+        tricky_body.size() - b.size() - 2);
+    const QByteArray too_long = "[\"" + QByteArray(HistoryReader::k_max_item, 'x') + "\"," + c + "]";
+    row("an item over the size cap is passed over, and counted", too_long, 2, {id_c}, too_long.size() - 1);
+    row("cut short before the limit", "[" + c + "," + b, 20, {}, -1);
+    row("an empty list", "[]", 20, {}, 2);
+    row("not an array", "{\"code\":551}", 20, {}, 1);
+    row("not JSON", "not json", 20, {}, 1);
+    row("a comma before the end", "[" + c + ",]", 20, {}, c.size() + 3);
+    row("an item that is not JSON", "[{\"id\":}," + c + "]", 20, {}, 8);
+    const QByteArray deep = "[" + QByteArray(100'000, '[') + QByteArray(100'000, ']') + "]";
+    row("an item nested 100,000 deep", deep, 20, {}, deep.size() - 1);
+}
+
+void TestPushMessages::history_read_no_further_than_asked()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, limit);
+    QFETCH(QStringList, ids);
+    QFETCH(qsizetype, wanted);
+    const auto ids_of = [](const std::vector<PushMessage> &messages) {
+        QStringList out;
+        for (const PushMessage &m : messages)
+            out << m.id;
+        return out;
+    };
+    QCOMPARE(ids_of(read_history(body, limit)), ids);
+    // Byte by byte as it might arrive: the same messages, and not a byte more read than needed.
+    HistoryReader reader(limit);
+    qsizetype read = 0;
+    while (read < body.size() && reader.feed(QByteArrayView(body).sliced(read, 1)))
+        ++read;
+    QCOMPARE(read < body.size() ? read + 1 : qsizetype(-1), wanted);
+    QCOMPARE(ids_of(reader.take()), ids);
+}
+
+void TestPushMessages::history_limit_of_url_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("limit");
+    const QString base = QStringLiteral("https://api.p2pquake.net/v2/history?codes=551&codes=552");
+    QTest::newRow("the program's own") << base + "&codes=556&limit=20" << 20;
+    QTest::newRow("none: the service's default") << base << 10;
+    QTest::newRow("below the service's range") << base + "&limit=0" << 1;
+    QTest::newRow("above the service's range") << base + "&limit=5000" << 100;
+    QTest::newRow("not a number") << base + "&limit=all" << 10;
+}
+
+void TestPushMessages::history_limit_of_url()
+{
+    QFETCH(QString, url);
+    QFETCH(int, limit);
+    QCOMPARE(history_limit(QUrl(url)), limit);
 }
 
 void TestPushMessages::report_key_finds_one_report_on_every_road()

@@ -120,7 +120,10 @@ private Q_SLOTS:
     void test_warning_shows_nothing();
     void dropped_socket_comes_back_with_one_catch_up();
     void catch_up_brings_what_the_socket_missed();
+    void catch_up_reads_no_further_than_asked();
     void bad_frames_are_dropped_and_the_connection_stays();
+    void fragmented_message_data();
+    void fragmented_message();
     void hostile_server_data();
     void hostile_server();
     void unreachable_marker_data();
@@ -373,6 +376,26 @@ void TestQuakePush::catch_up_brings_what_the_socket_missed()
     QVERIFY(visible_alerts().isEmpty());
 }
 
+void TestQuakePush::catch_up_reads_no_further_than_asked()
+{
+    // The catch-up asks for 20 items. The answer starts with the newest, an
+    // early warning, and goes on with a million items of another code (216 MB,
+    // far past the 16 MiB cap on an answer read whole): reading stops after
+    // the twentieth, so the warning still shows.
+    const QString warning = QStringLiteral("556-tokyo-serial1.json");
+    const QByteArray other = push_fixture(QStringLiteral("561-ws-2026-08-09-userquake.json"));
+    Reply endless;
+    endless.before = history_of({push_fixture(warning)}).chopped(1) + ',';
+    endless.body = history_of({other}).sliced(1).chopped(1) + ',';
+    endless.repeat = 1'000'000;
+    endless.after = "null]";
+    https_->set_reply(k_history_path, endless);
+    start_app(issued(warning).addSecs(2));
+    wait_connected();
+    QTRY_VERIFY(shown(QStringLiteral("early_warning")));
+    QCOMPARE(monitor().ledger().message_count(), std::size_t(1));
+}
+
 void TestQuakePush::bad_frames_are_dropped_and_the_connection_stays()
 {
     const QString file = QStringLiteral("551-tokyo-5plus-ws.json");
@@ -414,12 +437,56 @@ void TestQuakePush::bad_frames_are_dropped_and_the_connection_stays()
     QCOMPARE(ws_->handshakes(), handshakes_before_ + 1);
 }
 
+void TestQuakePush::fragmented_message_data()
+{
+    // The 551 report cut before each of `cuts` (byte offsets), or, when
+    // `pieces` is set, padded to 1 MB with a text of three-byte characters and
+    // cut into that many equal fragments, most of them inside a character.
+    QTest::addColumn<QList<qsizetype>>("cuts");
+    QTest::addColumn<int>("pieces");
+    const qsizetype chiba = push_fixture(QStringLiteral("551-tokyo-5plus-ws.json")).indexOf("千葉県北西部");
+    QTest::newRow("one frame") << QList<qsizetype>{} << 0;
+    QTest::newRow("two frames cut after the first byte of 千") << QList<qsizetype>{chiba + 1} << 0;
+    QTest::newRow("two frames cut before the last byte of 千") << QList<qsizetype>{chiba + 2} << 0;
+    QTest::newRow("千 across three frames, one byte in the middle one")
+        << QList<qsizetype>{chiba + 1, chiba + 2} << 0;
+    QTest::newRow("empty fragments around the cut")
+        << QList<qsizetype>{0, chiba + 1, chiba + 1, chiba + 1} << 0;
+    QTest::newRow("1 MB in 10,000 fragments") << QList<qsizetype>{} << 10'000;
+}
+
+void TestQuakePush::fragmented_message()
+{
+    QFETCH(QList<qsizetype>, cuts);
+    QFETCH(int, pieces);
+    const QString file = QStringLiteral("551-tokyo-5plus-ws.json");
+    start_app(issued(file).addSecs(2));
+    wait_connected();
+    if (pieces > 0) {
+        QJsonObject padded = object_of(push_fixture(file));
+        padded.insert(QLatin1String("comment"), QString(1024 * 1024 / 3, u'震'));
+        ws_->send_in_fragments(QJsonDocument(padded).toJson(QJsonDocument::Compact), pieces);
+    } else {
+        ws_->send_fragments(push_fixture(file), cuts);
+    }
+    // As the same report in one frame alerts, on the same connection.
+    QTRY_VERIFY_WITH_TIMEOUT(shown(QStringLiteral("emergency_full")), k_wait_ms);
+    QCOMPARE(
+        label_text(shown(QStringLiteral("emergency_full")), QStringLiteral("emergency_full_local_label")),
+        QStringLiteral("東京都 震度5強"));
+    QCOMPARE(client().connections(), 1);
+    QCOMPARE(ws_->handshakes(), handshakes_before_ + 1);
+}
+
 void TestQuakePush::hostile_server_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<bool>("reconnects");  // the connection is lost and comes back
-    QTest::newRow("20 MiB frame: refused unread, connection closed by Qt") << "huge" << true;
+    QTest::newRow("20 MiB frame: refused unread, connection closed") << "huge" << true;
     QTest::newRow("text frame that is not UTF-8") << "invalid-utf8" << true;
+    QTest::newRow("message cut off inside its last character") << "unfinished-character" << true;
+    QTest::newRow("5 MiB message in 50 fragments of 100 KiB") << "huge-in-fragments" << true;
+    QTest::newRow("one fragment more than allowed") << "too-many-fragments" << true;
     QTest::newRow("1000 frames a second for 5 s") << "flood" << false;
     QTest::newRow("accepts TCP, never completes the handshake") << "no-handshake" << true;
     QTest::newRow("stops reading after the handshake: no pong") << "deaf" << true;
@@ -453,6 +520,14 @@ void TestQuakePush::hostile_server()
             QByteArray frame = push_fixture(file);
             frame.replace("千葉県北西部", "\xc3\x28\xa0\xa1\xf0\x28\x8c\xbc");
             ws_->send_raw_text_frame(frame);
+        } else if (what == QLatin1String("unfinished-character")) {
+            // The first two bytes of 千, and the message ends.
+            const QByteArray message = push_fixture(file) + QByteArray("千").first(2);
+            ws_->send_fragments(message, {message.size() - 1});
+        } else if (what == QLatin1String("huge-in-fragments")) {
+            ws_->send_in_fragments(QByteArray(5 * 1024 * 1024, ' '), 50);
+        } else if (what == QLatin1String("too-many-fragments")) {
+            ws_->send_in_fragments(push_fixture(file), k_max_push_fragments + 1);
         } else {
             // Each a new message id, all the same report.
             QByteArray frame = push_fixture(file);

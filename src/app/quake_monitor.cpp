@@ -7,6 +7,7 @@
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "quake/early_warning.h"
+#include "quake/history_reader.h"
 #include "quake/tsunami_forecast.h"
 
 #include <QLabel>
@@ -22,10 +23,10 @@ constexpr int k_request_timeout_ms = 5'000;
 constexpr qint64 k_max_body = 4 * 1024 * 1024;
 // Twenty messages of the catch-up may each be such a report.
 constexpr qint64 k_max_history_body = 16 * 1024 * 1024;
-// Frames up to this many characters are read at once on the UI thread (well
-// under a millisecond); larger ones on a worker, so that no frame holds up
+// Messages up to this many bytes are read at once on the UI thread (well
+// under a millisecond); larger ones on a worker, so that no message holds up
 // the interface.
-constexpr qsizetype k_inline_frame_chars = 64 * 1024;
+constexpr qsizetype k_inline_message_bytes = 64 * 1024;
 // Neither road has reached the service for this long: the marker shows.
 constexpr qint64 k_unreachable_after_s = 60;
 
@@ -106,7 +107,7 @@ void QuakeMonitor::start_push()
     QObject::connect(push_.get(), &QuakePushClient::opened, push_.get(), [this] { catch_up(); });
     QObject::connect(push_.get(), &QuakePushClient::heard, push_.get(), [this] { note_contact(); });
     QObject::connect(push_.get(), &QuakePushClient::text_received, push_.get(),
-                     [this](const QString &text) { take_text_frame(text); });
+                     [this](const QByteArray &utf8) { take_text_frame(utf8); });
     push_->start();
 }
 
@@ -199,22 +200,17 @@ void QuakeMonitor::carry_out(const ScreenChanges &changes)
     }
 }
 
-void QuakeMonitor::take_text_frame(const QString &text)
+void QuakeMonitor::take_text_frame(const QByteArray &utf8)
 {
-    if (text.size() <= k_inline_frame_chars) {
+    if (utf8.size() <= k_inline_message_bytes) {
         ++handled_frames_;
-        if (const std::optional<PushMessage> message = read_push_frame(text.toUtf8()))
+        if (const std::optional<PushMessage> message = read_push_frame(utf8))
             take_push_message(*message);
         return;
     }
-    // Over the cap in UTF-8 however it is counted: drop without a worker.
-    if (text.size() > k_max_push_frame) {
-        ++handled_frames_;
-        return;
-    }
-    // Out of memory for one frame: that frame is lost, nothing else.
+    // Out of memory for one message: that message is lost, nothing else.
     const bool started = run_on_worker<std::optional<PushMessage>>(
-        setup_.scheduler, this, [text] { return read_push_frame(text.toUtf8()); },
+        setup_.scheduler, this, [utf8] { return read_push_frame(utf8); },
         [this](std::optional<PushMessage> message) {
             ++handled_frames_;
             if (message)
@@ -261,10 +257,15 @@ void QuakeMonitor::catch_up()
         [https = setup_.https, url = setup_.history_url] {
             CatchUp c;
             try {
-                const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_history_body);
+                // Read as it arrives and cut off after the items asked for:
+                // a longer answer is neither read to its end nor kept.
+                HistoryReader reader(history_limit(url));
+                const HttpsReply reply =
+                    https->get_streamed(url, k_request_timeout_ms, k_max_history_body,
+                                        [&reader](QByteArrayView piece) { return reader.feed(piece); });
                 c.reached = reply.ok();
                 if (c.reached)
-                    c.items = read_history(reply.body);
+                    c.items = reader.take();
             } catch (...) {
                 // Out of memory: this catch-up is lost; the next connection tries again.
                 c.items.clear();

@@ -93,7 +93,7 @@ public:
     const PushLedger &ledger() const { return *ledger_; }
     // Catch-up requests that have ended, counted once their items were handled.
     int finished_catch_ups() const { return finished_catch_ups_; }
-    // Text frames the socket delivered, counted once handled (or dropped).
+    // Text messages the socket delivered, counted once handled (or dropped).
     int handled_frames() const { return handled_frames_; }
 
 private:
@@ -101,7 +101,7 @@ private:
     // Puts `window` in the place of its kind, closing the one there, and shows it.
     template <class W> void open(QPointer<W> &place, W *window, AlertSlot slot);
     AlertSettings settings() const;
-    void take_text_frame(const QString &text);
+    void take_text_frame(const QByteArray &utf8);
     void catch_up();
     void note_contact();
     void tick();

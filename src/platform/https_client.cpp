@@ -66,9 +66,11 @@ HttpsReply::Error map_network_error(QNetworkReply::NetworkError e, int status)
     }
 }
 
-// The whole exchange for `request`, redirects included, bounded by timeout_ms. Everything it
-// creates is gone when it returns.
-HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body)
+// The whole exchange for `request`, redirects included, bounded by timeout_ms. The body is kept
+// in the reply, or handed to `sink` when there is one. Everything it creates is gone when it
+// returns.
+HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body,
+                 const HttpsClient::BodySink *sink)
 {
     HttpsReply out;
     const qint64 read_ahead = std::min(read_ahead_bytes, max_body + 1);
@@ -90,12 +92,21 @@ HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body
     timer.setSingleShot(true);
     bool timed_out = false;
     bool too_large = false;
+    bool enough = false;  // the sink wants no more
     QByteArray body;
+    qint64 received = 0;
 
-    // Appends what has arrived; false once the body is over the cap.
+    // Takes what has arrived; false once the body is over the cap.
     auto take_available = [&] {
-        body += reply->read(std::min(reply->bytesAvailable(), max_body + 1 - body.size()));
-        return body.size() <= max_body;
+        const QByteArray piece = reply->read(std::min(reply->bytesAvailable(), max_body + 1 - received));
+        received += piece.size();
+        if (received > max_body)
+            return false;
+        if (!sink)
+            body += piece;
+        else if (!(*sink)(piece))
+            enough = true;
+        return true;
     };
     auto stop = [&] {
         reply->disconnect(&loop);
@@ -115,8 +126,10 @@ HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body
             reply->setReadBufferSize(0);
             return;
         }
+        // A body said to be over the cap is refused unread, unless it goes to a sink, which may
+        // want no more than its start.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > max_body) {
+        if (!sink && length.isValid() && length.toLongLong() > max_body) {
             too_large = true;
             stop();
         }
@@ -146,6 +159,10 @@ HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body
                 stop();
                 return;
             }
+            if (enough) {
+                stop();
+                return;
+            }
         }
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
@@ -156,7 +173,9 @@ HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body
     timer.stop();
 
     out.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (timed_out) {
+    if (enough) {
+        out.error = HttpsReply::Error::None;
+    } else if (timed_out) {
         out.error = HttpsReply::Error::Timeout;
     } else if (too_large || (reply->bytesAvailable() > 0 && !take_available())) {
         out.error = HttpsReply::Error::TooLarge;
@@ -178,6 +197,18 @@ HttpsClient::HttpsClient(QList<QSslCertificate> extra_ca) : extra_ca_(std::move(
 
 HttpsReply HttpsClient::get(const QUrl &url, int timeout_ms, qint64 max_body, int max_redirects) const
 {
+    return exchange(url, timeout_ms, max_body, nullptr, max_redirects);
+}
+
+HttpsReply HttpsClient::get_streamed(const QUrl &url, int timeout_ms, qint64 max_body, const BodySink &take,
+                                     int max_redirects) const
+{
+    return exchange(url, timeout_ms, max_body, &take, max_redirects);
+}
+
+HttpsReply HttpsClient::exchange(const QUrl &url, int timeout_ms, qint64 max_body, const BodySink *sink,
+                                 int max_redirects) const
+{
     HttpsReply result;
     if (url.scheme() != QLatin1String("https") || url.host().isEmpty() || max_body < 0) {
         result.error = HttpsReply::Error::Other;
@@ -194,7 +225,7 @@ HttpsReply HttpsClient::get(const QUrl &url, int timeout_ms, qint64 max_body, in
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
 
-    result = fetch(request, timeout_ms, max_body);
+    result = fetch(request, timeout_ms, max_body, sink);
     // Whatever Qt's network objects left for deferred deletion goes now, in case this thread
     // never runs an event loop again.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -172,25 +172,6 @@ std::optional<PushMessage> read_push_frame(const QByteArray &utf8)
     return read_push_message(doc.object());
 }
 
-std::vector<PushMessage> read_history(const QByteArray &body)
-{
-    std::vector<PushMessage> messages;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isArray())
-        return messages;
-    const QJsonArray items = doc.array();
-    for (const QJsonValue &item : items) {
-        if (!item.isObject())
-            continue;
-        if (std::optional<PushMessage> m = read_push_message(item.toObject()))
-            messages.push_back(std::move(*m));
-    }
-    // Served newest first.
-    std::reverse(messages.begin(), messages.end());
-    return messages;
-}
-
 std::optional<QString> quake_report_key(const QJsonObject &report)
 {
     const QJsonObject issue = report.value(QLatin1String("issue")).toObject();

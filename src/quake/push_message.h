@@ -52,11 +52,6 @@ std::optional<PushMessage> read_push_message(const QJsonObject &object);
 // not a JSON object, or not a message read_push_message takes.
 std::optional<PushMessage> read_push_frame(const QByteArray &utf8);
 
-// A /v2/history body: the messages taken, oldest first, so that later ones
-// update what earlier ones showed. Items of other codes or shapes are skipped;
-// a body that is not an array gives none.
-std::vector<PushMessage> read_history(const QByteArray &body);
-
 // What tells one JMA report from another whichever road brought it, since the
 // ids differ between /v2/jma/quake and the push roads: for an earthquake report
 // its `issue.type`, `issue.time` and `earthquake.time` (a prompt report, the

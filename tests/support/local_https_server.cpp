@@ -111,7 +111,10 @@ private:
         switch (reply_.framing) {
         case LocalHttpsServer::Framing::ContentLength:
             head += "Content-Length: " +
-                    QByteArray::number(reply_.body.size() * std::max<qint64>(reply_.repeat, 0)) + "\r\n";
+                    QByteArray::number(reply_.before.size() +
+                                       reply_.body.size() * std::max<qint64>(reply_.repeat, 0) +
+                                       reply_.after.size()) +
+                    "\r\n";
             break;
         case LocalHttpsServer::Framing::Chunked:
             head += "Transfer-Encoding: chunked\r\n";
@@ -122,9 +125,21 @@ private:
         for (const auto &[name, value] : reply_.headers)
             head += name + ": " + value + "\r\n";
         socket_->write(head + "\r\n");
+        write_part(reply_.before);
         remaining_ = reply_.body.isEmpty() ? 0 : reply_.repeat;
         sending_ = true;
         pump();
+    }
+
+    // One piece of the body, as a chunk of its own when the answer is chunked.
+    void write_part(const QByteArray &part)
+    {
+        if (part.isEmpty())
+            return;
+        if (reply_.framing == LocalHttpsServer::Framing::Chunked)
+            socket_->write(QByteArray::number(part.size(), 16) + "\r\n" + part + "\r\n");
+        else
+            socket_->write(part);
     }
 
     // Writes more of the body while little is queued; finishes the answer after the last copy.
@@ -133,15 +148,13 @@ private:
         if (!sending_)
             return;
         while (remaining_ != 0 && socket_->bytesToWrite() + socket_->encryptedBytesToWrite() < send_window) {
-            if (reply_.framing == LocalHttpsServer::Framing::Chunked)
-                socket_->write(QByteArray::number(reply_.body.size(), 16) + "\r\n" + reply_.body + "\r\n");
-            else
-                socket_->write(reply_.body);
+            write_part(reply_.body);
             if (remaining_ > 0)
                 --remaining_;
         }
         if (remaining_ == 0) {
             sending_ = false;
+            write_part(reply_.after);
             if (reply_.framing == LocalHttpsServer::Framing::Chunked)
                 socket_->write("0\r\n\r\n");
             socket_->disconnectFromHost();  // after what is queued has been sent

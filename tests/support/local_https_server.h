@@ -34,6 +34,10 @@ public:
         // The body is sent `repeat` times over, written as the socket drains, so that a huge
         // answer never sits in memory; -1 sends it forever (use Chunked or UntilClose).
         qint64 repeat = 1;
+        // Sent once before the first copy of the body and once after the last: the brackets
+        // around a long JSON array of the same item.
+        QByteArray before;
+        QByteArray after;
         Framing framing = Framing::ContentLength;
         int delay_ms = 0;                  // wait this long after the request before answering
         bool close_without_reply = false;  // read the request, then close the connection

@@ -13,6 +13,7 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <future>
 
 // The listener and its connections, on the server's own thread.
@@ -36,28 +37,22 @@ public:
                 c.ws->sendTextMessage(text);
     }
 
-    void send_raw_text_frame(const QByteArray &payload)
+    void send_raw_text_frame(const QByteArray &payload) { write_raw(frame_of(0x1, true, payload)); }
+
+    void send_fragments(const QByteArray &utf8, const QList<qsizetype> &cuts)
     {
-        // RFC 6455 framing: FIN and opcode 1 (text), then the length in 7 bits,
-        // or 126 and 16 bits, or 127 and 64 bits; a server sends no mask.
-        QByteArray frame;
-        frame.append(char(0x81));
-        const quint64 n = quint64(payload.size());
-        if (n < 126) {
-            frame.append(char(n));
-        } else if (n <= 0xffff) {
-            frame.append(char(126));
-            frame.append(char(n >> 8));
-            frame.append(char(n & 0xff));
-        } else {
-            frame.append(char(127));
-            for (int shift = 56; shift >= 0; shift -= 8)
-                frame.append(char((n >> shift) & 0xff));
+        // One text frame (opcode 1) up to the first cut, continuation frames
+        // (opcode 0) after it, FIN on the last only; all written at once, so
+        // that the client gets them back to back.
+        QByteArray frames;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i <= cuts.size(); ++i) {
+            const qsizetype to = i < cuts.size() ? std::clamp(cuts[i], from, utf8.size()) : utf8.size();
+            frames +=
+                frame_of(i == 0 ? 0x1 : 0x0, i == cuts.size(), QByteArrayView(utf8).sliced(from, to - from));
+            from = to;
         }
-        frame.append(payload);
-        for (const Client &c : clients_)
-            if (c.raw)
-                c.raw->write(frame);
+        write_raw(frames);
     }
 
     void send_huge_frame(qint64 bytes)
@@ -131,6 +126,35 @@ protected:
     }
 
 private:
+    // RFC 6455 framing: FIN and the opcode, then the length in 7 bits, or 126
+    // and 16 bits, or 127 and 64 bits; a server sends no mask.
+    static QByteArray frame_of(int opcode, bool fin, QByteArrayView payload)
+    {
+        QByteArray frame;
+        frame.append(char((fin ? 0x80 : 0x00) | opcode));
+        const quint64 n = quint64(payload.size());
+        if (n < 126) {
+            frame.append(char(n));
+        } else if (n <= 0xffff) {
+            frame.append(char(126));
+            frame.append(char(n >> 8));
+            frame.append(char(n & 0xff));
+        } else {
+            frame.append(char(127));
+            for (int shift = 56; shift >= 0; shift -= 8)
+                frame.append(char((n >> shift) & 0xff));
+        }
+        frame.append(payload);
+        return frame;
+    }
+
+    void write_raw(const QByteArray &bytes)
+    {
+        for (const Client &c : clients_)
+            if (c.raw)
+                c.raw->write(bytes);
+    }
+
     struct Client {
         QPointer<QWebSocket> ws;
         QPointer<QSslSocket> raw;  // the TLS socket under it, for frames put together by hand
@@ -224,6 +248,20 @@ void LocalWebSocketServer::send_text(const QByteArray &utf8, int times)
 void LocalWebSocketServer::send_raw_text_frame(const QByteArray &payload)
 {
     QMetaObject::invokeMethod(core_, [core = core_, payload] { core->send_raw_text_frame(payload); });
+}
+
+void LocalWebSocketServer::send_fragments(const QByteArray &utf8, const QList<qsizetype> &cuts)
+{
+    QMetaObject::invokeMethod(core_, [core = core_, utf8, cuts] { core->send_fragments(utf8, cuts); });
+}
+
+void LocalWebSocketServer::send_in_fragments(const QByteArray &utf8, int count)
+{
+    // Cut every size/count bytes, wherever that falls: inside characters too.
+    QList<qsizetype> cuts;
+    for (int i = 1; i < count; ++i)
+        cuts << utf8.size() * i / count;
+    send_fragments(utf8, cuts);
 }
 
 void LocalWebSocketServer::send_huge_frame(qint64 bytes)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QUrl>
 
 #include <atomic>
@@ -40,6 +41,11 @@ public:
     // A text frame put together here byte by byte, so that its payload may be
     // anything, invalid UTF-8 included.
     void send_raw_text_frame(const QByteArray &payload);
+    // One text message in fragments, cut before each of the byte offsets
+    // `cuts` (ascending), wherever they fall, inside a character too.
+    void send_fragments(const QByteArray &utf8, const QList<qsizetype> &cuts);
+    // One text message in `count` fragments of about equal size.
+    void send_in_fragments(const QByteArray &utf8, int count);
     // One text frame of `bytes` bytes (a JSON string of that length).
     void send_huge_frame(qint64 bytes);
     // `per_second` frames a second for `seconds`, each `frame` with "%1"
