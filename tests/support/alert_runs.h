@@ -140,7 +140,7 @@ inline void add_alert_runs()
                            "到達まで あと 28 秒"};
     QTest::newRow("3: a late serial of the warning on screen still updates it")
         << "東京都" << 3
-        << QStringList{a1 + " ⇒ eew ⇒ " + a_eew.arg("第1報", "5弱").arg(28),
+        << QStringList{a1 + "#arrival=200 ⇒ eew ⇒ " + a_eew.arg("第1報", "5弱").arg(198),
                        a2 + "#arrival=200@+130 ⇒ - ⇒ " + a_eew.arg("第2報", "5弱").arg(70)};
 
     // The strongest shaking still to come where another area has shaken.
