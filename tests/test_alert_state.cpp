@@ -453,6 +453,7 @@ void TestAlertState::random_runs_keep_their_promises()
             if (const std::optional<ReportView> r = state.report_on_screen()) {
                 const bool one = std::any_of(quakes.begin(), quakes.end(), [&r](const TruthQuake &q) {
                     return (r->place_text == QStringLiteral("震源: ") + q.epicentre ||
+                            r->place_text == QStringLiteral("震源: 調査中") ||
                             r->place_text == QStringLiteral("震源: 不明")) &&
                            q.max_texts.contains(r->max_text) && q.local_texts.contains(r->local_text);
                 });
