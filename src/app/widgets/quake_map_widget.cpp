@@ -3,6 +3,7 @@
 #include "app/widgets/appearance.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -292,7 +293,7 @@ QDateTime QuakeMapWidget::now() const
 
 MapMetrics QuakeMapWidget::metrics() const
 {
-    const double s = double(std::max(1, font().pixelSize())) / k_design_legend_px;
+    const double s = double(std::max(1, QFontInfo(font()).pixelSize())) / k_design_legend_px;
     MapMetrics m;
     m.border = std::max(1.0, m.border * s);
     m.home *= s;
