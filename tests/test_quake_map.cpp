@@ -24,7 +24,8 @@ namespace {
 
 const PrefectureMap &japan()
 {
-    return *built_in_prefecture_map();
+    static const std::shared_ptr<const PrefectureMap> map = load_built_in_prefecture_map();
+    return *map;
 }
 
 // The prefecture whose outline holds the place; "" for the sea.

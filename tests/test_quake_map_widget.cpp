@@ -65,13 +65,14 @@ private Q_SLOTS:
     void early_warning_window_draws_the_front_until_closed();
 
 private:
+    std::shared_ptr<const PrefectureMap> japan_;
     std::unique_ptr<DashboardApp> app_;
 };
 
 void TestQuakeMapWidget::initTestCase()
 {
-    // Read once here; the monitor's worker then finds it ready.
-    QVERIFY(!built_in_prefecture_map()->empty());
+    japan_ = load_built_in_prefecture_map();
+    QCOMPARE(int(japan_->prefectures().size()), 47);
 }
 
 void TestQuakeMapWidget::cleanup()
@@ -100,7 +101,7 @@ void TestQuakeMapWidget::colours_under_known_places()
     QFont font = map.font();
     font.setPixelSize(QuakeMapWidget::k_design_legend_px);
     map.setFont(font);
-    map.set_prefecture_map(built_in_prefecture_map());
+    map.set_prefecture_map(japan_);
     map.set_view(noto_view());
     const QImage image = map.grab().toImage();
     const MapLook look = MapLook::of(mode_named(mode));
@@ -142,7 +143,7 @@ void TestQuakeMapWidget::the_front_moves_at_most_ten_times_a_second_while_shown(
 
     QuakeMapWidget map;
     map.resize(500, 400);
-    map.set_prefecture_map(built_in_prefecture_map());
+    map.set_prefecture_map(japan_);
     map.set_view(view);
     map.set_now(origin.addSecs(20));
     QVERIFY(!map.front_moving());  // not on screen

@@ -71,7 +71,7 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
     // that has just started. A window that opens before it has come gets the
     // map when it does.
     run_on_worker<std::shared_ptr<const PrefectureMap>>(
-        setup_.scheduler, this, [] { return built_in_prefecture_map(); },
+        setup_.scheduler, this, [] { return load_built_in_prefecture_map(); },
         [this](std::shared_ptr<const PrefectureMap> map) {
             map_ = std::move(map);
             for (AlertWindow *window : {static_cast<AlertWindow *>(alert_window_.data()),

@@ -186,13 +186,12 @@ const PrefectureShape *PrefectureMap::find(const QString &name) const
     return at == prefectures_.end() ? nullptr : &*at;
 }
 
-std::shared_ptr<const PrefectureMap> built_in_prefecture_map()
+std::shared_ptr<const PrefectureMap> load_built_in_prefecture_map()
 {
     // 出典：「国土数値情報（行政区域データ）」（国土交通省）を加工して作成
-    // Compiled in, so nothing is read from disk; parsed once per process.
-    static const std::shared_ptr<const PrefectureMap> map = PrefectureMap::from_geojson(
+    // Compiled in, so nothing is read from disk.
+    return PrefectureMap::from_geojson(
         QResource(QStringLiteral(":/map/prefectures.geojson")).uncompressedData());
-    return map;
 }
 
 QRectF frame_map(const QuakeMapView &view, const PrefectureMap &map, double aspect)

@@ -60,9 +60,9 @@ private:
 };
 
 // The prefecture boundaries built into the program (data/prefectures.geojson,
-// a Qt resource), read and projected on the first call, which may take tens
-// of milliseconds: make it on a worker. Later calls share the same map.
-std::shared_ptr<const PrefectureMap> built_in_prefecture_map();
+// a Qt resource), read and projected: tens of milliseconds, so on a worker,
+// once, at start; the map is then shared by everything that draws it.
+std::shared_ptr<const PrefectureMap> load_built_in_prefecture_map();
 
 // How a map view is framed on a map of `aspect` (width / height), in map
 // units: the coloured prefectures, the user's and the epicentre, with a margin;

@@ -158,10 +158,11 @@ void paint_map_base(QPainter &painter, const QRectF &area, const PrefectureMap *
         painter.setClipRect(placement.map_area);
         painter.setTransform(placement.transform, true);
         const QRectF seen = placement.transform.inverted().mapRect(placement.map_area);
-        // Prefectures in view, plain first, coloured after, each with its border.
-        QPen border(look.border, metrics.border);
-        border.setCosmetic(true);
-        border.setJoinStyle(Qt::RoundJoin);
+        // Filled without antialiasing and then bordered by lines of one
+        // device pixel with it, which Qt draws on a fast path of its own:
+        // wider antialiased lines over every border cost several times as
+        // much at 3840 x 2160 as the whole map may.
+        painter.setRenderHint(QPainter::Antialiasing, false);
         for (const PrefectureShape &shape : map->prefectures()) {
             if (!shape.bounds.intersects(seen))
                 continue;
@@ -169,10 +170,16 @@ void paint_map_base(QPainter &painter, const QRectF &area, const PrefectureMap *
             for (const MapShade &shade : view.shades)
                 if (shade.prefecture == shape.name)
                     fill = shade.fill;
-            painter.setBrush(fill);
-            painter.setPen(border);
-            painter.drawPath(shape.outline);
+            painter.fillPath(shape.outline, fill);
         }
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen border(look.border, 1);
+        border.setCosmetic(true);
+        painter.setPen(border);
+        painter.setBrush(Qt::NoBrush);
+        for (const PrefectureShape &shape : map->prefectures())
+            if (shape.bounds.intersects(seen))
+                painter.drawPath(shape.outline);
         if (const PrefectureShape *home = map->find(view.home)) {
             QPen outline(look.home, metrics.home);
             outline.setCosmetic(true);

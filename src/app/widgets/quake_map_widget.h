@@ -35,7 +35,7 @@ struct MapLook {
 
 // Sizes of a map's marks, in device-independent pixels.
 struct MapMetrics {
-    double border = 1;  // lines between prefectures
+    double border = 1;  // the legend's swatches' outline
     double home = 2.5;  // the user's prefecture's outline
     double mark = 13;   // half the × across
     double front = 3;   // the S-wave front's line
