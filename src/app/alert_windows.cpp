@@ -361,7 +361,7 @@ EmergencyPopup::EmergencyPopup(const ReportView &view, QWidget *main_window)
     rim->addWidget(panel);
 
     auto *row = new QHBoxLayout(panel);
-    design().margins(row, 20, 20, 30, 20);
+    design().margins(row, 30, 20, 30, 20);
     design().spacing(row, 20);
     map_widget_ = map_view(panel, QStringLiteral("emergency_popup_map"), design(), 380, 380, 14);
     row->addWidget(map_widget_, 1);

@@ -66,7 +66,7 @@ QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), ledger_(std:
                 carry_out(state_.take_polled_report(check->report, {true, check->area}));
         });
 
-    // Tens of milliseconds of parsing and projecting, once: never on the
+    // Some milliseconds of parsing and projecting, once: never on the
     // interface thread, and done long before the first alert of a display
     // that has just started. A window that opens before it has come gets the
     // map when it does.

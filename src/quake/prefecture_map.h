@@ -60,8 +60,9 @@ private:
 };
 
 // The prefecture boundaries built into the program (data/prefectures.geojson,
-// a Qt resource), read and projected: tens of milliseconds, so on a worker,
-// once, at start; the map is then shared by everything that draws it.
+// a Qt resource), read and projected: some milliseconds and a few megabytes
+// while it runs, so on a worker, once, at start; the map is then shared by
+// everything that draws it.
 std::shared_ptr<const PrefectureMap> load_built_in_prefecture_map();
 
 // How a map view is framed on a map of `aspect` (width / height), in map
