@@ -4,9 +4,12 @@
 // and by push, how long until the chime is heard: the first loud sample of it
 // in a PulseAudio null sink of the benchmark's own, recorded from its monitor.
 // Each run is a new quake with a Tokyo station at 5強, so each shows a new
-// full-screen window. Offscreen unless QT_QPA_PLATFORM says otherwise.
+// full-screen window, on screen once its map has been drawn. "first push"
+// starts the display afresh for each run and sends the report as soon as the
+// socket is open: the first alert after start, while the map may still be
+// being read. Offscreen unless QT_QPA_PLATFORM says otherwise.
 //
-//   bench_quake_alert_latency [--benchmark_filter=push|chime|poll]
+//   bench_quake_alert_latency [--benchmark_filter=push|first|chime|poll]
 //
 // The figures are wall-clock times per run (manual time); the median of 20
 // runs is the one to read. The chime's include the recorder's own delay (it
@@ -18,6 +21,7 @@
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
+#include "app/widgets/quake_map_widget.h"
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "platform/sound_platform.h"
@@ -123,10 +127,14 @@ struct Rig {
         wait_for([&t, ms] { return t.elapsed() >= ms; }, ms + 1'000);
     }
 
+    // The window is up and its map drawn.
     bool alert_on_screen() const
     {
-        const QWidget *w = app->quake_monitor().alert_window();
-        return w && w->isVisible();
+        const AlertWindow *w = app->quake_monitor().alert_window();
+        if (!w || !w->isVisible())
+            return false;
+        const QuakeMapWidget *map = w->map_widget();
+        return map && map->frames_painted() > 0;
     }
 
     // Closes the window of the run before and lets Qt delete it.
@@ -149,6 +157,21 @@ void push_road(benchmark::State &state)
         rig.ws->send_text(frame);
         rig.wait_for([] { return rig.alert_on_screen(); });
         state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+    }
+}
+
+void first_push(benchmark::State &state)
+{
+    for (auto _ : state) {
+        // A display just started: its socket open, its first catch-up done.
+        auto rig = std::make_unique<Rig>(true);
+        const QByteArray frame = QJsonDocument(quake(1)).toJson(QJsonDocument::Compact);
+        QElapsedTimer t;
+        t.start();
+        rig->ws->send_text(frame);
+        rig->wait_for([&rig] { return rig->alert_on_screen(); });
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        rig->clear();
     }
 }
 
@@ -202,6 +225,12 @@ void poll_road(benchmark::State &state)
 
 BENCHMARK(push_road)->Name("push")->UseManualTime()->Iterations(1)->Repetitions(20)->Unit(
     benchmark::kMillisecond);
+BENCHMARK(first_push)
+    ->Name("first push")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(push_to_chime)
     ->Name("chime")
     ->UseManualTime()

@@ -8,7 +8,7 @@ source scripts/common.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 runs=${1:-200000}
-targets=(fuzz_quake_report fuzz_push_message fuzz_feed_reader fuzz_thumbnail fuzz_websocket_reader)
+targets=(fuzz_quake_report fuzz_push_message fuzz_quake_map fuzz_feed_reader fuzz_thumbnail fuzz_websocket_reader)
 available=()
 cmake --preset fuzz >/dev/null
 for t in "${targets[@]}"; do
@@ -21,6 +21,7 @@ seeds() {
     case $1 in
         fuzz_quake_report) echo tests/data/quake ;;
         fuzz_push_message) echo tests/data/quake-push ;;
+        fuzz_quake_map) echo tests/data/quake tests/data/quake-push ;;
         fuzz_feed_reader) echo tests/data/rss ;;
         fuzz_thumbnail) echo tests/data/images ;;
     esac
@@ -32,8 +33,9 @@ status=0
 for t in "${available[@]}"; do
     corpus=$out/corpus/$t
     mkdir -p "$corpus" "$out/artifacts/$t"
-    seed_dir=$(seeds "$t")
-    [ -d "$seed_dir" ] && find "$seed_dir" -maxdepth 1 -type f ! -name '*.md' -exec cp -n {} "$corpus/" \;
+    for seed_dir in $(seeds "$t"); do
+        [ -d "$seed_dir" ] && find "$seed_dir" -maxdepth 1 -type f ! -name '*.md' -exec cp -n {} "$corpus/" \;
+    done
     # Inputs that once failed are kept beside the target and replayed first.
     crashers=fuzz/regressions/$t
     if [ -d "$crashers" ] && [ -n "$(ls -A "$crashers")" ]; then

@@ -1,6 +1,10 @@
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
+#include "app/widgets/appearance.h"
+#include "app/widgets/fitted_label.h"
+#include "app/widgets/quake_map_widget.h"
+#include "support/appearance_modes.h"
 #include "support/offline_backends.h"
 #include "support/private_x_server.h"
 #include "support/quake_messages.h"
@@ -23,8 +27,10 @@
 // Every kind of alert window on a real X server (an Xvfb of the test's own,
 // of the size LUMAROO_TEST_SCREEN names), with ordinary texts and with the
 // longest a service could send: the window lies within its screen as the X
-// server has it, and 閉じる with it. Offscreen, Qt keeps a window that is too
-// large to itself; an X server shows it cut off.
+// server has it, and 閉じる with it; no text is cut and the map covers none
+// of them; under known places the map has the colour of what was observed
+// there. Offscreen, Qt keeps a window that is too large to itself; an X
+// server shows it cut off.
 
 using namespace messages;
 
@@ -79,6 +85,7 @@ void TestAlertGeometry::cleanupTestCase()
 void TestAlertGeometry::cleanup()
 {
     app_.reset();
+    Appearance::instance().set_mode(AppearanceMode::Dark);
 }
 
 std::optional<QRect> TestAlertGeometry::x_geometry(const QWidget *window)
@@ -105,33 +112,60 @@ void TestAlertGeometry::within_the_screen_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("place");  // for the direct ones
     QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("mode");  // the appearance
+    // Its map's colour under places, "latitude,longitude=#rrggbb"; none: no map.
+    QTest::addColumn<QStringList>("map");
 
     const QString tokyo = QStringLiteral("551-tokyo-5plus-ws.json");
-    QTest::newRow("full screen report") << "東京都" << tokyo << QString() << "emergency_full";
+    // Where 東京都 shook at 5強 and 千葉県 at 5弱.
+    const QStringList tokyo_map{"35.70,139.40=#ff9900", "35.60,140.20=#ffe600"};
+    const QString dark = QStringLiteral("dark");
+    QTest::newRow("full screen report")
+        << "東京都" << tokyo << QString() << "emergency_full" << dark << tokyo_map;
     QTest::newRow("full screen report, endless epicentre")
         << "東京都" << tokyo + "#epicentre=" + endless(QStringLiteral("千葉県北西部")) << QString()
-        << "emergency_full";
+        << "emergency_full" << dark << tokyo_map;
     QTest::newRow("full screen report, endless texts given directly")
-        << "東京都" << QStringLiteral("full") << endless(QStringLiteral("W")) << "emergency_full";
-    QTest::newRow("pop-up report") << "東京都" << tokyo + "#scale=30" << QString() << "emergency_popup";
+        << "東京都" << QStringLiteral("full") << endless(QStringLiteral("W")) << "emergency_full" << dark
+        << QStringList{};
+    // 7 in 石川県 (加賀), 5強 in 富山県, 6弱 in 新潟県.
+    const QString noto = QStringLiteral("h01-detailscale-noto-2024-70-with-46-tsunami-warning.json");
+    const QStringList noto_map{"36.30,136.55=#b40068", "36.60,137.20=#ff9900", "37.40,138.90=#ff2800"};
+    QTest::newRow("full screen report of 能登 2024")
+        << "石川県" << noto << QString() << "emergency_full" << dark << noto_map;
+    QTest::newRow("full screen report of 能登 2024, light")
+        << "石川県" << noto << QString() << "emergency_full" << QStringLiteral("light") << noto_map;
+    QTest::newRow("pop-up report") << "東京都" << tokyo + "#scale=30" << QString() << "emergency_popup"
+                                   << dark << QStringList{"35.70,139.40=#0041ff", "35.60,140.20=#ffe600"};
     QTest::newRow("pop-up report, endless epicentre")
         << "東京都" << tokyo + "#scale=30#epicentre=" + endless(QStringLiteral("千葉県北西部")) << QString()
-        << "emergency_popup";
+        << "emergency_popup" << dark << QStringList{"35.70,139.40=#0041ff"};
+    QTest::newRow("pop-up report of 能登 2024 for 東京都, light")
+        << "東京都" << noto << QString() << "emergency_popup" << QStringLiteral("light") << noto_map;
     QTest::newRow("pop-up, endless texts given directly")
-        << "東京都" << QStringLiteral("popup") << endless(QStringLiteral("W")) << "emergency_popup";
-    QTest::newRow("drill") << "鹿児島県" << QStringLiteral("drill") << QString() << "emergency_full";
+        << "東京都" << QStringLiteral("popup") << endless(QStringLiteral("W")) << "emergency_popup" << dark
+        << QStringList{};
+    QTest::newRow("drill") << "鹿児島県" << QStringLiteral("drill") << QString() << "emergency_full" << dark
+                           << QStringList{"31.90,130.50=#fae696"};
+    // 群馬県 at 4, beyond the S-wave front.
     QTest::newRow("early warning") << "東京都" << QStringLiteral("556-tokyo-serial2.json") << QString()
-                                   << "early_warning";
+                                   << "early_warning" << dark << QStringList{"36.70,138.90=#fae696"};
     QTest::newRow("early warning, endless epicentre")
         << "東京都"
         << "556-tokyo-serial2.json#place=" + endless(QStringLiteral("茨城県南部")) << QString()
-        << "early_warning";
+        << "early_warning" << dark << QStringList{"36.70,138.90=#fae696"};
+    // 北海道 under the warning, 高知県 under a watch; 千葉県 is too small a
+    // shape on a map of all Japan to probe beside its outline.
+    const QStringList coasts{"43.50,142.50=#ff2800", "33.60,133.20=#faf500"};
     QTest::newRow("tsunami warning") << "千葉県"
                                      << QStringLiteral(
                                             "552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")
-                                     << QString() << "tsunami";
+                                     << QString() << "tsunami" << dark << coasts;
+    QTest::newRow("tsunami warning, light")
+        << "千葉県" << QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")
+        << QString() << "tsunami" << QStringLiteral("light") << coasts;
     QTest::newRow("tsunami, forty coasts of endless names")
-        << "千葉県" << QStringLiteral("long tsunami") << QString() << "tsunami";
+        << "千葉県" << QStringLiteral("long tsunami") << QString() << "tsunami" << dark << coasts;
 }
 
 void TestAlertGeometry::within_the_screen()
@@ -140,6 +174,8 @@ void TestAlertGeometry::within_the_screen()
     QFETCH(QString, what);
     QFETCH(QString, place);
     QFETCH(QString, window);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, map);
 
     auto clock = TestClock::create();
     Backends backends = offline_backends();
@@ -147,6 +183,7 @@ void TestAlertGeometry::within_the_screen()
     backends.steady_ms = clock->steady_function();
     app_ = std::make_unique<DashboardApp>(backends);
     app_->config->set_my_area(area);
+    Appearance::instance().set_mode(mode_named(mode));
     app_->show();
     QVERIFY(QTest::qWaitForWindowExposed(app_.get()));
 
@@ -211,6 +248,41 @@ void TestAlertGeometry::within_the_screen()
     QVERIFY(close && close->isVisible());
     QVERIFY(screen.contains(QRect(close->mapToGlobal(QPoint(0, 0)), close->size())));
     QCOMPARE(close->text(), QStringLiteral("閉じる"));
+
+    // Every text whole: a fitted label as large as its lines, a wrapped one as
+    // high as its lines need at its width.
+    for (const QLabel *label : alert->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const bool whole = label->wordWrap() ? label->height() >= label->heightForWidth(label->width())
+                                             : label->size().expandedTo(label->sizeHint()) == label->size();
+        QVERIFY2(whole, qPrintable(label->objectName()));
+    }
+
+    auto *map_widget = alert->findChild<QuakeMapWidget *>();
+    QVERIFY(map_widget);
+    QCOMPARE(map_widget->isVisible(), !map.isEmpty());
+    if (map.isEmpty())
+        return;
+    // The map beside the texts and 閉じる, never over them.
+    const QRect map_area(map_widget->mapTo(alert, QPoint(0, 0)), map_widget->size());
+    QVERIFY(map_area.width() >= 200 && map_area.height() >= 200);
+    for (const QWidget *part : alert->findChildren<QWidget *>()) {
+        if (!part->isVisible() ||
+            !(qobject_cast<const QLabel *>(part) || qobject_cast<const QPushButton *>(part)))
+            continue;
+        const QRect inside(part->mapTo(alert, QPoint(0, 0)), part->size());
+        QVERIFY2(!inside.intersects(map_area), qPrintable(part->objectName()));
+    }
+    QTRY_VERIFY(map_widget->has_map());
+    const QImage image = map_widget->grab().toImage();
+    for (const QString &probe : map) {
+        const double latitude = probe.section(u',', 0, 0).toDouble();
+        const double longitude = probe.section(u',', 1).section(u'=', 0, 0).toDouble();
+        const QPointF at = *map_widget->position_of({latitude, longitude}) * image.devicePixelRatio();
+        QVERIFY2(image.rect().contains(at.toPoint()), qPrintable(probe));
+        QCOMPARE(image.pixelColor(at.toPoint()).name() + u' ' + probe, probe.section(u'=', 1) + u' ' + probe);
+    }
 }
 
 void TestAlertGeometry::full_screen_is_the_design_scaled()

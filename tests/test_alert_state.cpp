@@ -599,9 +599,9 @@ void TestAlertState::random_runs_keep_their_promises()
             if (const std::optional<ReportView> r = state.report_on_screen()) {
                 CHECK(window_quake >= 0, "a report window of no quake");
                 const TruthQuake &q = quakes[std::size_t(window_quake)];
-                CHECK(r->time_text == quake_time_text(q.time), "a report window shows another quake's time");
+                CHECK(r->time_text == origin_time_text(q.time), "a report window shows another quake's time");
                 CHECK(r->place_text == QStringLiteral("震源: ") + q.epicentre ||
-                          r->place_text == QStringLiteral("震源: 不明"),
+                          r->place_text == QStringLiteral("震源: 調査中"),
                       "a report window shows another quake's epicentre");
                 CHECK(q.max_texts.contains(r->max_text) && q.local_texts.contains(r->local_text),
                       "a report window mixes quakes");

@@ -116,9 +116,9 @@ void TestAlertWindows::texts_data()
             << QStringLiteral("震源: 千葉県北西部") << QStringLiteral("最大震度 5弱");
         QTest::addRow("%s: no place", kind) << full << std::optional<QString>() << QStringLiteral("70")
                                             << QStringLiteral("震源: 不明") << QStringLiteral("最大震度 7");
-        QTest::addRow("%s: empty place while unknown", kind)
+        QTest::addRow("%s: empty place while it is being determined", kind)
             << full << std::optional<QString>(QString()) << QStringLiteral("55")
-            << QStringLiteral("震源: 不明") << QStringLiteral("最大震度 5強");
+            << QStringLiteral("震源: 調査中") << QStringLiteral("最大震度 5強");
         QTest::addRow("%s: code outside the labels", kind)
             << full << std::optional<QString>(QStringLiteral("不明")) << QStringLiteral("0")
             << QStringLiteral("震源: 不明") << QStringLiteral("最大震度 0");

@@ -173,7 +173,7 @@ void TestQuakeMonitor::new_report_alerts_once_data()
         << "tokyo-station-30.json" << 200 << "emergency_popup" << QStringLiteral("震源: 千葉県北西部")
         << QStringLiteral("最大震度 3");
     QTest::newRow("real prompt report, tokyo regions at 3")
-        << "05-scaleprompt-yamanashi-2021-45.json" << 200 << "emergency_popup" << QStringLiteral("震源: 不明")
+        << "05-scaleprompt-yamanashi-2021-45.json" << 200 << "emergency_popup" << QStringLiteral("震源: 調査中")
         << QStringLiteral("最大震度 5弱");
     QTest::newRow("body read whatever the status")
         << "tokyo-station-45.json" << 503 << "emergency_full" << QStringLiteral("震源: 千葉県北西部")

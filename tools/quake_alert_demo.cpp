@@ -1,19 +1,22 @@
 // Developer tool, built with the tests and never installed: shows the earthquake
 // alerts and the settings dialog on a real display so they can be looked at.
 //
-//   quake_alert_demo full|popup|early-warning|tsunami|updated|unreachable|settings-dark|settings-light|drill
-//   [seconds]
+//   quake_alert_demo
+//   full|popup|noto|early-warning|tsunami|updated|unreachable|settings-dark|settings-light|drill [seconds]
+//   [light]
 //
 // "full" and "popup" point the earthquake monitor at a local HTTPS server (with
 // a throw-away test CA) that serves a real-shaped report with a Tokyo station at
 // scale 45 (5弱) or 30; the alert comes from the monitor itself. "early-warning"
 // (serial 1, then serial 2 for Tokyo), "tsunami" (the warning of 2025-07-30 for
 // Chiba) and "updated" (a quake's prompt, epicentre and detailed reports for
-// Kagoshima, one window updated) come over a local secure WebSocket, with the
-// clock set to when the messages were issued. "unreachable" lets the clock run
+// Kagoshima, one window updated) and "noto" (the detailed report of the 2024
+// 能登 quake, 7 in 石川県) come over a local secure WebSocket, with the clock
+// set to when the messages were issued. "unreachable" lets the clock run
 // a minute ahead with no service answering. "drill" presses the settings
 // dialog's "テスト通知". The program stays up for
-// `seconds` (default 8), long enough for a screenshot.
+// `seconds` (default 8), long enough for a screenshot; "light" shows it in the
+// light appearance.
 
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
@@ -48,6 +51,18 @@ QByteArray push_fixture(const QString &name)
     return file.readAll();
 }
 
+// A poll body of tests/data/quake as the socket sends it: the one report, with
+// an `_id`.
+QByteArray report_frame(const QString &name)
+{
+    QFile file(QStringLiteral(LUMAROO_TEST_DATA "/quake/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(name));
+    QJsonObject report = QJsonDocument::fromJson(file.readAll()).array().at(0).toObject();
+    report.insert(QLatin1String("_id"), report.take(QLatin1String("id")));
+    return QJsonDocument(report).toJson(QJsonDocument::Compact);
+}
+
 QDateTime issued(const QByteArray &frame)
 {
     const QJsonObject issue =
@@ -63,15 +78,14 @@ int main(int argc, char **argv)
     const QStringList args = QApplication::arguments();
     const QString mode = args.value(1);
     const int seconds = args.value(2, QStringLiteral("8")).toInt();
-    const QStringList pushed{"early-warning", "early-warning-cancelled", "tsunami", "tsunami-lifted",
-                             "updated"};
+    const QStringList pushed{
+        "early-warning", "early-warning-cancelled", "tsunami", "tsunami-lifted", "updated", "noto"};
     if (!(QStringList{"full", "popup", "unreachable", "settings-dark", "settings-light", "drill"} + pushed)
              .contains(mode)) {
-        std::fprintf(
-            stderr, "usage: quake_alert_demo "
-                    "full|popup|early-warning[-cancelled]|tsunami[-lifted]|updated|unreachable|settings-dark|"
-                    "settings-light|drill "
-                    "[seconds]\n");
+        std::fprintf(stderr, "usage: quake_alert_demo "
+                             "full|popup|noto|early-warning[-cancelled]|tsunami[-lifted]|updated|unreachable|"
+                             "settings-dark|settings-light|drill "
+                             "[seconds] [light]\n");
         return 2;
     }
 
@@ -92,6 +106,8 @@ int main(int argc, char **argv)
     else if (mode == QLatin1String("tsunami-lifted"))
         frames = {push_fixture(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")),
                   push_fixture(QStringLiteral("552-04-jma-2025-07-31-1630-kamchatka-cancelled.json"))};
+    else if (mode == QLatin1String("noto"))
+        frames = {report_frame(QStringLiteral("h01-detailscale-noto-2024-70-with-46-tsunami-warning.json"))};
     else if (mode == QLatin1String("updated"))
         frames = {push_fixture(QStringLiteral("551-01-ws-sandbox-scaleprompt.json")),
                   push_fixture(QStringLiteral("551-02-ws-sandbox-destination.json")),
@@ -145,6 +161,8 @@ int main(int argc, char **argv)
     }
 
     auto window = std::make_unique<DashboardApp>(backends);
+    if (args.value(3) == QLatin1String("light"))
+        Appearance::instance().set_mode(AppearanceMode::Light);
     window->show();
     if (mode == QLatin1String("drill")) {
         QTimer::singleShot(300, window.get(), [&window] {
@@ -155,6 +173,10 @@ int main(int argc, char **argv)
     }
     if (mode.startsWith(QLatin1String("tsunami")))
         window->config->set_my_area(QStringLiteral("千葉県"));
+    else if (mode == QLatin1String("noto"))
+        window->config->set_my_area(QStringLiteral("石川県"));
+    else if (mode == QLatin1String("noto"))
+        frames = {report_frame(QStringLiteral("h01-detailscale-noto-2024-70-with-46-tsunami-warning.json"))};
     else if (mode == QLatin1String("updated")) {
         window->config->set_my_area(QStringLiteral("鹿児島県"));
         window->config->set_min_intensity(1);

@@ -3,9 +3,11 @@
 #include "app/widgets/appearance.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
+#include "app/widgets/quake_map_widget.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,6 +69,17 @@ QPushButton *close_button(QWidget *parent, const QString &name)
     QWidget *window = parent->window();
     QObject::connect(button, &QPushButton::clicked, window, &QWidget::close);
     return button;
+}
+
+QuakeMapWidget *map_view(QWidget *parent, const QString &name, DesignScale &design, int width, int height,
+                         int legend_px)
+{
+    auto *map = new QuakeMapWidget(parent);
+    map->setObjectName(name);
+    design.minimum_size(map, width, height);
+    design.font(map, FontFace::Hiragino, legend_px, true);
+    map->hide();
+    return map;
 }
 
 }  // namespace alert_parts
@@ -135,6 +148,20 @@ void AlertWindow::fit()
     const QSize size = need.boundedTo(room.size());
     resize(size);
     move(room.x() + (room.width() - size.width()) / 2, room.y() + (room.height() - size.height()) / 2);
+}
+
+void AlertWindow::set_prefecture_map(std::shared_ptr<const PrefectureMap> map)
+{
+    if (map_widget_)
+        map_widget_->set_prefecture_map(std::move(map));
+}
+
+void AlertWindow::show_map(const QuakeMapView &view)
+{
+    if (!map_widget_)
+        return;
+    map_widget_->set_view(view);
+    map_widget_->setVisible(!view.empty());
 }
 
 void AlertWindow::mark_as_drill()
@@ -219,10 +246,12 @@ void ReportWindow::add_report_parts(QVBoxLayout *column, QWidget *parent, const 
         column->addWidget(label, 0, Qt::AlignHCenter);
         return label;
     };
-    time_label_ = outside("_time_label", parts.text_px, 1);
+    time_label_ = outside("_time_label", parts.fact_px, 1);
     place_label_ = outside("_place_label", parts.text_px, parts.place_lines);
+    magnitude_label_ = outside("_magnitude_label", parts.fact_px, 1);
     max_label_ = outside("_max_label", parts.max_px, parts.max_lines);
     local_label_ = outside("_local_label", parts.text_px, 1);
+    tsunami_label_ = outside("_tsunami_label", parts.fact_px, parts.tsunami_lines);
     design().add_spacing(column, parts.gap);
     QPushButton *button = close_button(parent, parts.name + QStringLiteral("_close_btn"));
     design().font(button, FontFace::Hiragino, parts.button_px, true);
@@ -233,9 +262,13 @@ void ReportWindow::add_report_parts(QVBoxLayout *column, QWidget *parent, const 
 
 void ReportWindow::show_report(const ReportView &view)
 {
-    time_label_->show_text(view.time_text);
-    time_label_->setVisible(!view.time_text.isEmpty());
+    const auto line = [](FittedLabel *label, const QString &text) {
+        label->show_text(text);
+        label->setVisible(!text.isEmpty());
+    };
+    line(time_label_, view.time_text);
     place_label_->show_text(view.place_text);
+    line(magnitude_label_, view.magnitude_text);
     max_label_->show_text(view.max_text);
     // The maximum on the colour quake viewers give its level, padded at the
     // sides only: the line height already leaves room above and below.
@@ -248,8 +281,9 @@ void ReportWindow::show_report(const ReportView &view)
         design().padding(max_label_, 0, 0, 0, 0);
         design().colours(max_label_, {.text = text_colour_});
     }
-    local_label_->show_text(view.local_text);
-    local_label_->setVisible(!view.local_text.isEmpty());
+    line(local_label_, view.local_text);
+    line(tsunami_label_, view.tsunami_text);
+    show_map(view.map);
     if (view.drill)
         mark_as_drill();
     fit();
@@ -265,22 +299,34 @@ EmergencyFullAlert::EmergencyFullAlert(const ReportView &view, QWidget *main_win
     // The same red in light and dark appearance: it is an alarm, not decoration.
     Appearance::instance().bind(this, {.fill = k_alert_red});
 
-    auto *column = new QVBoxLayout(this);
-    design().margins(column, 40, 30, 40, 30);
-    design().spacing(column, 12);
+    // The map takes what the texts leave; without one the texts stand in the
+    // middle. A drill's band goes above both.
+    auto *outer = new QVBoxLayout(this);
+    design().margins(outer, 32, 24, 32, 24);
+    design().spacing(outer, 12);
+    auto *row = new QHBoxLayout;
+    design().spacing(row, 32);
+    outer->addLayout(row, 1);
+    map_widget_ = map_view(this, QStringLiteral("emergency_full_map"), design(), 440, 440, 20);
+    row->addWidget(map_widget_, 1);
+    auto *column = new QVBoxLayout;
+    design().spacing(column, 6);
+    row->addLayout(column);
     column->addStretch(1);
     add_report_parts(column, this,
                      {.name = QStringLiteral("emergency_full"),
                       .heading = {.text = k_white},
-                      .heading_px = 110,
-                      .text_px = 56,
-                      .max_px = 88,
-                      .wrap = 1200,
+                      .heading_px = 84,
+                      .text_px = 44,
+                      .fact_px = 32,
+                      .max_px = 64,
+                      .wrap = 660,
                       .place_lines = 2,
                       .max_lines = 1,
-                      .gap = 20,
-                      .button_px = 32,
-                      .button_size = QSize(220, 70),
+                      .tsunami_lines = 2,
+                      .gap = 12,
+                      .button_px = 28,
+                      .button_size = QSize(200, 60),
                       .button = {.fill = k_white, .text = k_alert_red, .corner_radius = 10, .flat = true}});
     column->addStretch(1);
     show_report(view);
@@ -314,18 +360,26 @@ EmergencyPopup::EmergencyPopup(const ReportView &view, QWidget *main_window)
                                 {.fill = ColourPair{QStringLiteral("white"), QStringLiteral("#242424")}});
     rim->addWidget(panel);
 
-    auto *column = new QVBoxLayout(panel);
-    design().margins(column, 30, 20, 30, 20);
-    design().spacing(column, 8);
+    auto *row = new QHBoxLayout(panel);
+    design().margins(row, 30, 20, 30, 20);
+    design().spacing(row, 20);
+    map_widget_ = map_view(panel, QStringLiteral("emergency_popup_map"), design(), 380, 380, 14);
+    row->addWidget(map_widget_, 1);
+    auto *column = new QVBoxLayout;
+    design().spacing(column, 6);
+    row->addLayout(column);
+    column->addStretch(1);
     add_report_parts(column, panel,
                      {.name = QStringLiteral("emergency_popup"),
                       .heading = {.text = ColourPair{QStringLiteral("#cc0000"), QStringLiteral("#ff5c5c")}},
                       .heading_px = 34,
                       .text_px = 22,
+                      .fact_px = 18,
                       .max_px = 28,
                       .wrap = 380,
                       .place_lines = 3,
                       .max_lines = 2,
+                      .tsunami_lines = 2,
                       .gap = 10,
                       .button_px = 16,
                       .button_size = QSize(140, 40),
@@ -333,6 +387,7 @@ EmergencyPopup::EmergencyPopup(const ReportView &view, QWidget *main_window)
                                  .text = k_white,
                                  .corner_radius = 6,
                                  .flat = true}});
+    column->addStretch(1);
     set_least_size(440, 280);
     show_report(view);
 }

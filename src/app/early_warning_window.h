@@ -11,11 +11,12 @@ class QLabel;
 
 // The earthquake early warning (緊急地震速報) over the whole screen of the main
 // window: black with a red band, unlike the red report alerts, since it comes
-// before the shaking and asks for something else (take cover now). Shows the
-// epicentre, the intensity predicted for the user's prefecture and a countdown
-// to the shaking's arrival. Later serials change it in place; a cancellation
-// says so in the countdown's place. Closes on a click anywhere, on Escape and
-// with its "閉じる" button.
+// before the shaking and asks for something else (take cover now). Shows a map
+// of the intensities predicted, the epicentre and the S-wave front spreading
+// from it, and beside it the epicentre's name, the intensity predicted for the
+// user's prefecture and a countdown to the shaking's arrival. Later serials change it in place; a
+// cancellation says so in the countdown's place. Closes on a click anywhere, on Escape and with its "閉じる"
+// button.
 //
 // It keeps no clock of its own: tick() is called with the current time.
 class EarlyWarningWindow : public AlertWindow {

@@ -68,6 +68,21 @@ QuakeMonitor::QuakeMonitor(Setup setup)
                 carry_out(state_.take_polled_report(check->report, setup_.now(), {true, check->area}));
         });
 
+    // Some milliseconds of parsing and projecting, once: never on the
+    // interface thread, and done long before the first alert of a display
+    // that has just started. A window that opens before it has come gets the
+    // map when it does.
+    run_on_worker<std::shared_ptr<const PrefectureMap>>(
+        setup_.scheduler, this, [] { return load_built_in_prefecture_map(); },
+        [this](std::shared_ptr<const PrefectureMap> map) {
+            map_ = std::move(map);
+            for (AlertWindow *window : {static_cast<AlertWindow *>(alert_window_.data()),
+                                        static_cast<AlertWindow *>(early_warning_.data()),
+                                        static_cast<AlertWindow *>(tsunami_.data())})
+                if (window)
+                    window->set_prefecture_map(map_);
+        });
+
     tick_timer_ = new QTimer(this);
     tick_timer_->setInterval(std::max(1, setup_.tick_ms));
     connect(tick_timer_, &QTimer::timeout, this, [this] { tick(); });
@@ -135,6 +150,7 @@ template <class W> void QuakeMonitor::open(QPointer<W> &place, W *window, AlertS
         place->deleteLater();
     }
     place = window;
+    window->set_prefecture_map(map_);
     connect(window, &AlertWindow::dismissed, this, [this, slot] { state_.window_closed(slot); });
     present(window);
 }

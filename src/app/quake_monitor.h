@@ -4,6 +4,7 @@
 #include "common/scheduler.h"
 #include "common/settings_record.h"
 #include "quake/alert_state.h"
+#include "quake/prefecture_map.h"
 #include "quake/push_message.h"
 #include "quake/reconnect_backoff.h"
 #include "quake/report_evaluation.h"
@@ -36,7 +37,8 @@ class TsunamiWindow;
 // A report is taken once whichever road brings it first (PushLedger). What the
 // screen shows for the messages is the alert state's to decide (AlertState);
 // the monitor carries it out with its three kinds of window, one of each at a
-// time. A marker on the main window says when neither road has reached the
+// time. The prefecture boundaries their maps are drawn on are read once, on a
+// worker, as the monitor starts. A marker on the main window says when neither road has reached the
 // service for a minute.
 class QuakeMonitor : public QObject {
 public:
@@ -87,6 +89,8 @@ public:
     EarlyWarningWindow *early_warning_window() const;
     TsunamiWindow *tsunami_window() const;
     const AlertState &state() const { return state_; }
+    // The prefecture boundaries the alert windows' maps are drawn on, once read.
+    std::shared_ptr<const PrefectureMap> prefecture_map() const { return map_; }
 
     const PollingChain &checks() const { return *checks_; }
     const QuakePushClient *push_client() const { return push_.get(); }
@@ -113,6 +117,7 @@ private:
     QTimer *tick_timer_ = nullptr;
 
     AlertState state_;
+    std::shared_ptr<const PrefectureMap> map_;
     QPointer<ReportWindow> alert_window_;
     QPointer<EarlyWarningWindow> early_warning_;
     QPointer<TsunamiWindow> tsunami_;

@@ -3,7 +3,9 @@
 #include "app/widgets/appearance.h"
 #include "app/widgets/fitted_label.h"
 #include "app/widgets/fonts.h"
+#include "app/widgets/quake_map_widget.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,19 +45,30 @@ TsunamiWindow::TsunamiWindow(const TsunamiView &view, QWidget *main_window)
     design().font(prefecture_label_, FontFace::Hiragino, 28, true);
     column->addWidget(prefecture_label_);
     design().add_spacing(column, 6);
+    // The coasts on a map on the left, the prefecture's regions on the right.
+    auto *row = new QHBoxLayout;
+    design().spacing(row, 24);
+    column->addLayout(row, 1);
+    map_widget_ = map_view(panel_, QStringLiteral("tsunami_map"), design(), 400, 400, 16);
+    row->addWidget(map_widget_, 1);
+    auto *areas = new QVBoxLayout;
+    design().spacing(areas, 6);
+    row->addLayout(areas);
+    areas->addStretch(1);
     for (int i = 0; i < k_area_lines; ++i) {
         FittedLabel *label =
             outside_label(panel_, QStringLiteral("tsunami_area_label_%1").arg(i + 1), k_text, 1);
         design().font(label, FontFace::Hiragino, 24, true);
-        design().wrap_length(label, 820);
+        design().wrap_length(label, 640);
         label->hide();
-        column->addWidget(label, 0, Qt::AlignHCenter);
+        areas->addWidget(label, 0, Qt::AlignHCenter);
         area_labels_ << label;
     }
     more_label_ = fixed_label(panel_, QStringLiteral("tsunami_more_label"), {.text = k_text});
     design().font(more_label_, FontFace::Hiragino, 20);
     more_label_->hide();
-    column->addWidget(more_label_);
+    areas->addWidget(more_label_);
+    areas->addStretch(1);
     status_label_ = fixed_label(panel_, QStringLiteral("tsunami_status_label"), {.text = k_text});
     design().font(status_label_, FontFace::Hiragino, 44, true);
     status_label_->hide();
@@ -70,7 +83,7 @@ TsunamiWindow::TsunamiWindow(const TsunamiView &view, QWidget *main_window)
                               .corner_radius = 6,
                               .flat = true});
     column->addWidget(button, 0, Qt::AlignHCenter);
-    set_least_size(900, 360);
+    set_least_size(1100, 560);
     show_forecast(view);
 }
 
@@ -105,5 +118,6 @@ void TsunamiWindow::show_forecast(const TsunamiView &view)
     more_label_->setText(QStringLiteral("ほか %1 区域").arg(count - listed));
     status_label_->setText(view.status_text);
     status_label_->setVisible(lifted_);
+    show_map(view.map);
     fit();
 }

@@ -228,6 +228,7 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, const QDateTime
         summary->place = cut_text(*summary->place);
     summary->max_i = Intensity::from_code(cut_text(summary->max_i.code()));
     Quake &q = quake_for(*summary);
+    q.facts.merge(read_quake_facts(report));
 
     // A report JMA issued before one already taken for the quake (a catch-up
     // brings it late) says nothing new: the later one stands.
@@ -273,8 +274,8 @@ ScreenChanges AlertState::take_report(const QJsonObject &report, const QDateTime
     }
 
     const auto view_of = [&q, &area](bool as_full) {
-        return report_view(as_full, q.place, q.max_i, alert_local_text(area.my_area, q.local),
-                           quake_time_text(q.identity.time()));
+        return report_view(as_full, q.place, q.max_i, alert_local_text(area.my_area, q.local), q.facts,
+                           area.my_area);
     };
     ScreenChanges out;
     if (on_screen) {
@@ -562,7 +563,8 @@ void AlertState::window_closed(AlertSlot slot)
 
 ScreenChanges AlertState::drill(const QString &area, int level)
 {
-    ReportView view = report_view(true, area, Intensity::from_whole(std::clamp(level, 1, 4)));
+    const Intensity shaking = Intensity::from_whole(std::clamp(level, 1, 4));
+    ReportView view = report_view(true, area, shaking, {}, drill_facts(area, shaking), area);
     view.drill = true;
     report_ = ReportScreen{view, std::nullopt};
     return {change(ScreenChange::Op::Open, AlertSlot::Report, true, view)};

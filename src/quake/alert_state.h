@@ -161,6 +161,7 @@ private:
         Intensity max_i;
         Intensity local = Intensity::from_tenfold(0);  // the intensity last observed in the prefecture
         int level = -1;                                // what has been shown and sounded for it (a rank)
+        QuakeFacts facts;  // its reports' facts, merged: the map and the broadcast lines
     };
     struct Event {
         QString id;

@@ -1,12 +1,12 @@
 #include "quake/alert_views.h"
 
-#include <QTimeZone>
 
 QString alert_place_text(const std::optional<QString> &place)
 {
     // Early reports (ScalePrompt) give the epicentre as "" until it is known.
-    const bool known = place && !place->isEmpty();
-    return QStringLiteral("震源: ") + (known ? *place : QStringLiteral("不明"));
+    if (place && place->isEmpty())
+        return QStringLiteral("震源: 調査中");
+    return QStringLiteral("震源: ") + place.value_or(QStringLiteral("不明"));
 }
 
 QString alert_max_text(const Intensity &max_i)
@@ -21,28 +21,29 @@ QString alert_local_text(const QString &prefecture, const Intensity &local)
     return prefecture + QStringLiteral(" 震度") + local.label();
 }
 
-QString quake_time_text(const std::optional<QDateTime> &time)
-{
-    if (!time || !time->isValid())
-        return QString();
-    // Japan keeps no daylight saving time: JST is UTC+9 all year.
-    const QDateTime jst = time->toTimeZone(QTimeZone(9 * 3600));
-    return QStringLiteral("%1日%2時%3分ごろ")
-        .arg(jst.date().day())
-        .arg(jst.time().hour())
-        .arg(jst.time().minute());
-}
-
 ReportView report_view(bool full, const std::optional<QString> &place, const Intensity &max_i,
-                       const QString &local_text, const QString &time_text)
+                       const QString &local_text, const QuakeFacts &facts, const QString &home)
 {
     ReportView view;
     view.full = full;
-    view.time_text = time_text;
     view.place_text = alert_place_text(place);
     view.max_text = alert_max_text(max_i);
     view.max_colours = max_i.colours();
     view.local_text = local_text;
+    if (facts.time)
+        view.time_text = origin_time_text(facts.time->value);
+    const auto value = [](const auto &fact) { return fact ? std::optional(fact->value) : std::nullopt; };
+    QStringList size;
+    for (const QString &part : {magnitude_text(value(facts.magnitude)), depth_text(value(facts.depth_km))})
+        if (!part.isEmpty())
+            size << part;
+    view.magnitude_text = size.join(QStringLiteral("　"));
+    if (facts.domestic_tsunami)
+        view.tsunami_text = domestic_tsunami_text(facts.domestic_tsunami->value);
+    view.map = intensity_map_view(facts.shaking ? facts.shaking->value : PrefectureIntensities{},
+                                  value(facts.epicentre), home, QStringLiteral("震度"));
+    if (view.map.empty())
+        view.map = QuakeMapView();
     return view;
 }
 
@@ -58,6 +59,11 @@ EarlyWarningView early_warning_view(const QString &prefecture, const EarlyWarnin
     view.place_text = QStringLiteral("震源: ") + warning.place.value_or(QStringLiteral("不明"));
     view.intensity_text = prefecture + QStringLiteral(" 予想震度 ") +
                           predicted_intensity_text(warning.scale_from, warning.scale_to);
+    view.map =
+        intensity_map_view(warning.predicted, warning.epicentre, prefecture, QStringLiteral("予想震度"));
+    // Nothing spreads any more once cancelled.
+    if (!cancelled && view.map.epicentre && warning.depth_km && warning.origin_time)
+        view.map.s_wave = SWaveFront{*warning.origin_time, *warning.depth_km, k_s_wave_km_s};
     return view;
 }
 
@@ -77,6 +83,7 @@ TsunamiView tsunami_view(const QString &prefecture, const TsunamiForecast &forec
     view.prefecture_text = prefecture + QStringLiteral("の沿岸");
     for (const TsunamiAreaForecast &area : forecast.areas)
         view.area_lines << tsunami_area_text(area);
+    view.map = tsunami_map_view(forecast.coasts, prefecture);
     return view;
 }
 

@@ -3,9 +3,10 @@
 #include "quake/alert_colours.h"
 #include "quake/early_warning.h"
 #include "quake/intensity.h"
+#include "quake/map_view.h"
+#include "quake/quake_facts.h"
 #include "quake/tsunami_forecast.h"
 
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -14,8 +15,8 @@
 // What each kind of alert window shows. Every text and colour of an alert is
 // made here, from the messages, so that the windows only lay them out.
 
-// "震源: 福島県沖", or "震源: 不明" when the service named no place (or "" while
-// the prompt report does not know it yet).
+// "震源: 福島県沖"; "震源: 調査中" while the prompt report does not know it yet
+// (the service writes ""), "震源: 不明" when it named no place at all.
 QString alert_place_text(const std::optional<QString> &place);
 // "最大震度 5弱".
 QString alert_max_text(const Intensity &max_i);
@@ -23,26 +24,29 @@ QString alert_max_text(const Intensity &max_i);
 // was observed there.
 QString alert_local_text(const QString &prefecture, const Intensity &local);
 
-// "1日16時10分ごろ": when a quake happened, in JST, as broadcasts say it; ""
-// when not known.
-QString quake_time_text(const std::optional<QDateTime> &time);
-
 // An earthquake report (or a drill), full screen from 5弱 in the prefecture,
 // else a pop-up.
 struct ReportView {
     bool full = false;
     bool drill = false;
-    QString time_text;  // "" hides the line
     QString place_text;
     QString max_text;
     std::optional<AlertColours> max_colours;  // none: the window's own text colour
     QString local_text;                       // "" hides the line
+    // What a broadcast says of the quake; "" hides a line.
+    QString time_text;       // "1日16時10分ごろ"
+    QString magnitude_text;  // "M7.4　深さ ごく浅い"
+    QString tsunami_text;    // "この地震による津波の心配はありません"
+    QuakeMapView map;        // empty: no map
 
     bool operator==(const ReportView &) const = default;
 };
 
+// `facts` give the lines of the broadcast and the map, on which `home`, the
+// user's prefecture, is outlined.
 ReportView report_view(bool full, const std::optional<QString> &place, const Intensity &max_i,
-                       const QString &local_text = {}, const QString &time_text = {});
+                       const QString &local_text = {}, const QuakeFacts &facts = {},
+                       const QString &home = {});
 
 // An earthquake early warning for the prefecture.
 struct EarlyWarningView {
@@ -51,6 +55,7 @@ struct EarlyWarningView {
     QString intensity_text;  // "東京都 予想震度 4～5弱"
     bool cancelled = false;  // nothing is on its way any more: no countdown
     EarlyWarning warning;    // what the countdown counts to (arrival_text)
+    QuakeMapView map;        // predicted intensities, the S-wave front until cancelled
 
     bool operator==(const EarlyWarningView &) const = default;
 };
@@ -67,6 +72,7 @@ struct TsunamiView {
     QStringList area_lines;   // each region of the prefecture, in the order given
     QString status_text;      // "解除" once lifted, else ""
     TsunamiGrade grade = TsunamiGrade::None;
+    QuakeMapView map;  // every prefecture whose coast is under the forecast, by grade
 
     bool operator==(const TsunamiView &) const = default;
 };

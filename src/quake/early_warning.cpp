@@ -23,6 +23,39 @@ bool higher_range(const Intensity &from, const Intensity &to, const Intensity &b
     return to.rank() > best_to.rank();
 }
 
+// The intensity a prefecture is coloured in for one area: the upper bound of
+// its range where known, else the lower ("6弱程度以上" as 6弱); the highest of
+// its areas.
+void note_predicted(PrefectureIntensities &predicted, const QString &prefecture, const Intensity &from,
+                    const Intensity &to)
+{
+    const Intensity shade = to.known() ? to : from;
+    if (prefecture.isEmpty() || !shade.known())
+        return;
+    // A prefecture at most once, so at most 47 entries.
+    auto at = std::find_if(predicted.begin(), predicted.end(),
+                           [&prefecture](const auto &e) { return e.first == prefecture; });
+    if (at == predicted.end())
+        predicted.emplace_back(prefecture, shade);
+    else if (shade.rank() > at->second.rank())
+        at->second = shade;
+}
+
+void read_map_facts(const QJsonObject &earthquake, const QJsonObject &hypocentre, EarlyWarning &w)
+{
+    const QJsonValue latitude = hypocentre.value(QLatin1String("latitude"));
+    const QJsonValue longitude = hypocentre.value(QLatin1String("longitude"));
+    if (latitude.isDouble() && longitude.isDouble())
+        w.epicentre = geo_point(latitude.toDouble(), longitude.toDouble());
+    const QJsonValue depth = hypocentre.value(QLatin1String("depth"));
+    // 0 is "very shallow"; the deepest quakes are some 700 km down.
+    if (depth.isDouble() && depth.toDouble() >= 0 && depth.toDouble() <= 1000)
+        w.depth_km = depth.toDouble();
+    const QJsonValue origin = earthquake.value(QLatin1String("originTime"));
+    if (origin.isString())
+        w.origin_time = service_time(origin.toString());
+}
+
 // JMA numbers the serials of an event from 1; anything that is not a whole
 // number a double holds exactly reads as 0.
 qint64 serial_number(const QJsonValue &v)
@@ -90,20 +123,25 @@ std::optional<EarlyWarning> read_early_warning(const QJsonObject &body, const QS
     const QJsonValue areas = body.value(QLatin1String("areas"));
     if (!earthquake.isObject() || !areas.isArray())
         return std::nullopt;
-    const QJsonValue name =
-        earthquake.toObject().value(QLatin1String("hypocenter")).toObject().value(QLatin1String("name"));
+    const QJsonObject hypocentre = earthquake.toObject().value(QLatin1String("hypocenter")).toObject();
+    const QJsonValue name = hypocentre.value(QLatin1String("name"));
     if (name.isString() && !name.toString().isEmpty())
         w.place = name.toString();
+    read_map_facts(earthquake.toObject(), hypocentre, w);
 
     for (const QJsonValue &a : areas.toArray()) {
         const QJsonObject area = a.toObject();
         const QJsonValue pref = area.value(QLatin1String("pref"));
-        if (!pref.isString() || early_warning_prefecture(pref.toString()) != my_area)
+        if (!pref.isString())
             continue;
+        const QString prefecture = early_warning_prefecture(pref.toString());
         const Intensity from = predicted_intensity(area.value(QLatin1String("scaleFrom")).toDouble(-1));
         Intensity to = predicted_intensity(area.value(QLatin1String("scaleTo")).toDouble(-1));
         if (to.known() && to.rank() < from.rank())
             to = from;
+        note_predicted(w.predicted, prefecture, from, to);
+        if (prefecture != my_area)
+            continue;
         if (!w.concerns || higher_range(from, to, w.scale_from, w.scale_to)) {
             w.scale_from = from;
             w.scale_to = to;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quake/intensity.h"
+#include "quake/map_view.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -46,6 +47,15 @@ struct EarlyWarning {
     Intensity reach;            // the highest upper bound over its areas ("or more" above all)
     bool arrived = false;       // JMA says the main shaking has arrived in one of its areas
     QList<QDateTime> arrivals;  // the predicted arrivals in its other areas, earliest first
+
+    // For the map, over every area named: the intensity each prefecture is to
+    // be coloured in (the highest predicted, the upper bound of a range), and
+    // the hypocentre (`earthquake.hypocenter`, -200 and -1 for unknown) with
+    // the origin time, whence the S-wave front spreads.
+    PrefectureIntensities predicted;
+    std::optional<GeoPoint> epicentre;
+    std::optional<double> depth_km;
+    std::optional<QDateTime> origin_time;
 
     bool operator==(const EarlyWarning &) const = default;
 };

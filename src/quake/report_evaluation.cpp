@@ -114,20 +114,6 @@ std::optional<QJsonObject> object_member(const QJsonObject &parent, const char *
 
 }  // namespace
 
-double distance_km(const GeoPoint &a, const GeoPoint &b)
-{
-    // Haversine on a sphere of the earth's mean radius: close enough for
-    // telling two epicentres apart.
-    constexpr double k_earth_radius_km = 6371.0;
-    constexpr double k_radians = 3.14159265358979323846 / 180.0;
-    const double dlat = (b.latitude - a.latitude) * k_radians;
-    const double dlon = (b.longitude - a.longitude) * k_radians;
-    const double h = std::sin(dlat / 2) * std::sin(dlat / 2) + std::cos(a.latitude * k_radians) *
-                                                                   std::cos(b.latitude * k_radians) *
-                                                                   std::sin(dlon / 2) * std::sin(dlon / 2);
-    return 2 * k_earth_radius_km * std::asin(std::sqrt(std::min(1.0, h)));
-}
-
 std::optional<NewReport> newest_unseen_report(const QByteArray &body, const QJsonValue &last_eq_id)
 {
     QJsonParseError error{};
@@ -201,9 +187,8 @@ std::optional<ReportSummary> summarize_report(const QJsonObject &report, const Q
     // The service writes -200 for a latitude or longitude not known yet.
     const QJsonValue latitude = hypocenter->value(QLatin1String("latitude"));
     const QJsonValue longitude = hypocenter->value(QLatin1String("longitude"));
-    if (latitude.isDouble() && longitude.isDouble() && std::abs(latitude.toDouble()) <= 90 &&
-        std::abs(longitude.toDouble()) <= 180)
-        summary.hypocentre = GeoPoint{latitude.toDouble(), longitude.toDouble()};
+    if (latitude.isDouble() && longitude.isDouble())
+        summary.hypocentre = geo_point(latitude.toDouble(), longitude.toDouble());
 
     summary.max_i = max_intensity(report, *earthquake);
     const QJsonObject issue = report.value(QLatin1String("issue")).toObject();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/settings_record.h"
+#include "quake/geo_point.h"
 #include "quake/alert_kind.h"
 #include "quake/intensity.h"
 
@@ -30,17 +31,6 @@ struct QuakeAlert {
 
     bool operator==(const QuakeAlert &) const = default;
 };
-
-// Where an epicentre lies, in degrees (WGS84).
-struct GeoPoint {
-    double latitude = 0;
-    double longitude = 0;
-
-    bool operator==(const GeoPoint &) const = default;
-};
-
-// The distance between two points on the earth's surface, in kilometres.
-double distance_km(const GeoPoint &a, const GeoPoint &b);
 
 // A report names at most this many prefectures as shaken: there are 47.
 inline constexpr qsizetype k_max_report_prefectures = 64;

@@ -6,6 +6,8 @@
 #include <QJsonArray>
 #include <QJsonValue>
 
+#include <algorithm>
+
 namespace {
 
 TsunamiGrade grade_of(const QString &grade)
@@ -74,11 +76,24 @@ std::optional<TsunamiForecast> read_tsunami_forecast(const QJsonObject &body, co
     for (const QJsonValue &a : areas.toArray()) {
         const QJsonObject area = a.toObject();
         const QJsonValue name = area.value(QLatin1String("name"));
-        if (!name.isString() || !tsunami_region_prefectures(name.toString()).contains(my_area))
+        if (!name.isString())
+            continue;
+        const QStringList prefectures = tsunami_region_prefectures(name.toString());
+        const TsunamiGrade grade = grade_of(area.value(QLatin1String("grade")).toString());
+        for (const QString &prefecture : prefectures) {
+            // A prefecture at most once, so at most 47 entries.
+            auto at = std::find_if(forecast.coasts.begin(), forecast.coasts.end(),
+                                   [&prefecture](const auto &c) { return c.first == prefecture; });
+            if (at == forecast.coasts.end())
+                forecast.coasts.emplace_back(prefecture, grade);
+            else if (grade > at->second)
+                at->second = grade;
+        }
+        if (!prefectures.contains(my_area))
             continue;
         TsunamiAreaForecast f;
         f.name = name.toString();
-        f.grade = grade_of(area.value(QLatin1String("grade")).toString());
+        f.grade = grade;
         f.first_wave = first_wave_text(area);
         const QJsonValue height =
             area.value(QLatin1String("maxHeight")).toObject().value(QLatin1String("description"));

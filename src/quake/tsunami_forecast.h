@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // Tsunami forecasts (津波予報, code 552) as the earthquake service pushes them:
 // each message is the whole forecast in force, `areas` naming JMA's tsunami
@@ -34,6 +36,9 @@ struct TsunamiForecast {
     // is named) and its regions, in the order given.
     TsunamiGrade grade = TsunamiGrade::None;
     QList<TsunamiAreaForecast> areas;
+    // For the map: every prefecture with a coast under the forecast, at the
+    // strongest grade of its regions (a region may span several prefectures).
+    std::vector<std::pair<QString, TsunamiGrade>> coasts;
 };
 
 // Reads a 552 message's body for `my_area` (a prefecture, 千葉県). Nothing when

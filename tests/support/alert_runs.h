@@ -60,43 +60,43 @@ inline void add_alert_runs()
     const QString a_shown = QStringLiteral("full: 震源: 石川県能登地方 | 最大震度 7 | 石川県 震度7");
     QTest::newRow("1: a third quake two minutes after the second, the window closed")
         << "石川県" << 3
-        << QStringList{a_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 7 | 石川県 震度7",
+        << QStringList{a_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 7 | 石川県 震度7",
                        a_destination + " ⇒ - ⇒ " + a_shown, "close report ⇒ - ⇒ ", b_destination + " ⇒ - ⇒ ",
-                       c_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 5強 | 石川県 震度5強"};
+                       c_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 5強 | 石川県 震度5強"};
     QTest::newRow("1: the second quake's texts never stand under the first's epicentre")
         << "石川県" << 3
-        << QStringList{a_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 7 | 石川県 震度7",
+        << QStringList{a_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 7 | 石川県 震度7",
                        a_destination + " ⇒ - ⇒ " + a_shown, b_destination + " ⇒ - ⇒ " + a_shown,
                        b_detail + " ⇒ full ⇒ full: 震源: 石川県能登地方 | 最大震度 6弱 | 石川県 震度6弱",
-                       c_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 5強 | 石川県 震度5強"};
+                       c_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 5強 | 石川県 震度5強"};
 
     const QString b_prompt = QStringLiteral("551-01-ws-sandbox-scaleprompt.json#time=2024/01/01 16:18:00"
                                             "#issued=2024/01/01 16:19:30#pref=石川県#scale=50");
     const QString a_detail = QStringLiteral("551-03-ws-sandbox-detailscale.json#time=2024/01/01 16:10:00"
                                             "#issued=2024/01/01 16:22:00#epicentre=石川県能登地方#pref=石川県"
                                             "#scale=70");
-    const QString b_shown = QStringLiteral("full: 震源: 不明 | 最大震度 5強 | 石川県 震度5強");
+    const QString b_shown = QStringLiteral("full: 震源: 調査中 | 最大震度 5強 | 石川県 震度5強");
     const QString a_weaker_prompt =
         QStringLiteral("551-01-ws-sandbox-scaleprompt.json#time=2024/01/01 16:10:00"
                        "#issued=2024/01/01 16:11:30#pref=石川県#scale=60");
     QTest::newRow("2: a late report of an older quake does not take the screen")
         << "石川県" << 3
-        << QStringList{a_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 7 | 石川県 震度7",
+        << QStringList{a_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 7 | 石川県 震度7",
                        b_prompt + " ⇒ full ⇒ " + b_shown, a_detail + " ⇒ - ⇒ " + b_shown,
                        "close report ⇒ - ⇒ ", a_detail + "#issued=2024/01/01 16:23:00 ⇒ - ⇒ "};
     QTest::newRow("2: not even when it is stronger than the older quake's first report")
         << "石川県" << 3
-        << QStringList{a_weaker_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 6強 | 石川県 震度6強",
+        << QStringList{a_weaker_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 6強 | 石川県 震度6強",
                        b_prompt + " ⇒ full ⇒ " + b_shown, a_detail + " ⇒ - ⇒ " + b_shown};
     QTest::newRow("2: once the newer quake's window is closed, the older one's rise is shown")
         << "石川県" << 3
-        << QStringList{a_weaker_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 6強 | 石川県 震度6強",
+        << QStringList{a_weaker_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 6強 | 石川県 震度6強",
                        b_prompt + " ⇒ full ⇒ " + b_shown, a_detail + " ⇒ - ⇒ " + b_shown,
                        "close report ⇒ - ⇒ ", a_detail + "#issued=2024/01/01 16:23:00 ⇒ full ⇒ " + a_shown};
     QTest::newRow("2: by the poll too")
         << "石川県" << 3
         << QStringList{
-               "poll: " + a_weaker_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 6強 | 石川県 震度6強",
+               "poll: " + a_weaker_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 6強 | 石川県 震度6強",
                "poll: " + b_prompt + " ⇒ full ⇒ " + b_shown, "poll: " + a_detail + " ⇒ - ⇒ " + b_shown};
 
     // Two early warnings for Tokyo at once, their serials a second apart, each
@@ -239,10 +239,10 @@ inline void add_alert_runs()
     const QString noto_detail = QStringLiteral(
         "551-03-ws-sandbox-detailscale.json#time=2024/01/01 16:10:00#issued=2024/01/01 16:22:00"
         "#epicentre=石川県能登地方#at=37.5,137.2#pref=石川県#scale=70");
-    const QString b_prompt_shown = QStringLiteral("full: 震源: 不明 | 最大震度 5強 | 石川県 震度5強");
+    const QString b_prompt_shown = QStringLiteral("full: 震源: 調査中 | 最大震度 5強 | 石川県 震度5強");
     QTest::newRow("12: two prompt reports a minute apart are two quakes")
         << "石川県" << 3
-        << QStringList{noto_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 7 | 石川県 震度7",
+        << QStringList{noto_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 7 | 石川県 震度7",
                        noto_prompt_b + " ⇒ full ⇒ " + b_prompt_shown,
                        noto_destination + " ⇒ - ⇒ " + b_prompt_shown,
                        noto_detail + " ⇒ - ⇒ " + b_prompt_shown};
@@ -250,14 +250,14 @@ inline void add_alert_runs()
         << "東京都" << 3
         << QStringList{
                "551-01-ws-sandbox-scaleprompt.json#time=2024/05/01 12:00:00#issued=2024/05/01 12:01:30"
-               "#pref=東京都#scale=40 ⇒ popup ⇒ popup: 震源: 不明 | 最大震度 4 | 東京都 震度4",
+               "#pref=東京都#scale=40 ⇒ popup ⇒ popup: 震源: 調査中 | 最大震度 4 | 東京都 震度4",
                "551-03-ws-sandbox-detailscale.json#time=2024/05/01 12:01:00#issued=2024/05/01 12:05:00"
-               "#epicentre=茨城県北部#pref=東京都#scale=10 ⇒ - ⇒ popup: 震源: 不明 | 最大震度 4 | 東京都 "
+               "#epicentre=茨城県北部#pref=東京都#scale=10 ⇒ - ⇒ popup: 震源: 調査中 | 最大震度 4 | 東京都 "
                "震度4"};
     QTest::newRow("12: a renamed epicentre is the same quake")
         << "石川県" << 3
         << QStringList{
-               noto_prompt + " ⇒ full ⇒ full: 震源: 不明 | 最大震度 7 | 石川県 震度7",
+               noto_prompt + " ⇒ full ⇒ full: 震源: 調査中 | 最大震度 7 | 石川県 震度7",
                noto_destination + " ⇒ - ⇒ " + a_shown,
                "551-03-ws-sandbox-detailscale.json#time=2024/01/01 16:10:00#issued=2024/01/01 16:16:00"
                "#epicentre=能登半島沖#at=37.2,136.7#pref=石川県#scale=70 ⇒ - ⇒ full: 震源: 能登半島沖 | "

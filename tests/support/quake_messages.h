@@ -53,7 +53,8 @@ inline void set_member(QJsonObject &o, const char *name, const char *inner, cons
 //   551:  time=T (earthquake.time), epicentre=X, at=LAT,LON (the epicentre's
 //         place), pref=X (a point of that prefecture put ahead of the
 //         record's own, copied from its first), scale=N (the first point's
-//         scale, and the report's maximum), max=N (the report's maximum alone)
+//         scale, and the report's maximum), max=N (the report's maximum alone),
+//         alone (the first point is the report's only one)
 //   556:  event=X, serial=N, scale=F-T (every area), place=X, arrival=+Ns
 //         (every arrival, counted from the issue), cancelled
 //   552:  grade=G (every area)
@@ -73,6 +74,9 @@ inline QJsonObject changed(const QString &recipe)
             QJsonObject earthquake = member(body, "earthquake");
             set_member(earthquake, "hypocenter", "name", value);
             body.insert(QLatin1String("earthquake"), earthquake);
+        } else if (name == QLatin1String("alone")) {
+            const QJsonArray points = body.value(QLatin1String("points")).toArray();
+            body.insert(QLatin1String("points"), QJsonArray{points.at(0)});
         } else if (name == QLatin1String("max")) {
             set_member(body, "earthquake", "maxScale", value.toInt());
         } else if (name == QLatin1String("at")) {
