@@ -21,7 +21,7 @@
 #include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "app/widgets/quake_map_widget.h"
+#include "widgets/quake_map_widget.h"
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "platform/sound_platform.h"

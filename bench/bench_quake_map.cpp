@@ -6,7 +6,7 @@
 //
 //   bench_quake_map [--benchmark_filter=load|draw|front]
 
-#include "app/widgets/quake_map_widget.h"
+#include "widgets/quake_map_widget.h"
 #include "quake/alert_views.h"
 #include "quake/early_warning.h"
 #include "quake/prefecture_map.h"

@@ -4,7 +4,7 @@
 #
 #   core      common/ clock/ news/ quake/ media/   rules and data
 #   platform  platform/ and one folder per OS      adapters to the outside world
-#   widgets   widgets/ (app/widgets/ before it)    what the window and the dialog share
+#   widgets   widgets/                             what the window and the dialog share
 #   settings  settings/                            the settings dialog
 #   app       app/                                 the window, its controllers, the alerts
 #
@@ -37,7 +37,7 @@ function(room_of path out)
         set(${out} platform/${CMAKE_MATCH_1} PARENT_SCOPE)
     elseif(path MATCHES "^platform/[^/]+$")
         set(${out} platform PARENT_SCOPE)
-    elseif(path MATCHES "^(widgets|app/widgets)/")
+    elseif(path MATCHES "^widgets/")
         set(${out} widgets PARENT_SCOPE)
     elseif(path MATCHES "^settings/")
         set(${out} settings PARENT_SCOPE)

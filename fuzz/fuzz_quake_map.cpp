@@ -5,7 +5,7 @@
 // crash, a hang or unbounded memory: at most the 47 prefectures coloured, a
 // frame of finite size, and only what is valid drawn.
 
-#include "app/widgets/quake_map_widget.h"
+#include "widgets/quake_map_widget.h"
 #include "common/settings_record.h"
 #include "quake/alert_views.h"
 #include "quake/early_warning.h"

@@ -4,7 +4,7 @@
 //   LUMAROO_SOAK_CA    PEM file of the CA that signed the server's certificate
 
 #include "app/dashboard_app.h"
-#include "app/widgets/fitted_label.h"
+#include "widgets/fitted_label.h"
 #include "media/media_keys.h"
 #include "media/media_session.h"
 #include "platform/https_client.h"

@@ -1,5 +1,5 @@
 #include "app/dashboard_app.h"
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 #include "common/saved_settings.h"
 #include "platform/freedesktop/autostart_xdg.h"
 #include "platform/settings_store.h"

@@ -2,7 +2,7 @@
 #include "app/dashboard_app.h"
 #include "app/now_playing_panel.h"
 #include "app/quake_monitor.h"
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 #include "media/artwork.h"
 #include "media/data_url.h"
 #include "media/player_choice.h"

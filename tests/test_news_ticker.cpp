@@ -1,6 +1,6 @@
 #include "app/dashboard_app.h"
-#include "app/widgets/fitted_label.h"
-#include "app/widgets/glyph_cache_label.h"
+#include "widgets/fitted_label.h"
+#include "widgets/glyph_cache_label.h"
 #include "news/feed_reader.h"
 #include "news/headlines.h"
 #include "platform/https_client.h"

@@ -20,7 +20,7 @@
 
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "quake/push_message.h"

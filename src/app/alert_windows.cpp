@@ -1,9 +1,9 @@
 #include "app/alert_windows.h"
 
-#include "app/widgets/appearance.h"
-#include "app/widgets/fitted_label.h"
-#include "app/widgets/fonts.h"
-#include "app/widgets/quake_map_widget.h"
+#include "widgets/appearance.h"
+#include "widgets/fitted_label.h"
+#include "widgets/fonts.h"
+#include "widgets/quake_map_widget.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

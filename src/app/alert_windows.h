@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/appearance.h"
-#include "app/widgets/design_scale.h"
+#include "widgets/appearance.h"
+#include "widgets/design_scale.h"
 #include "quake/alert_kind.h"
 #include "quake/alert_views.h"
 #include "quake/prefecture_map.h"

@@ -1,6 +1,6 @@
 #include "app/clock_controller.h"
 
-#include "app/widgets/glyph_cache_label.h"
+#include "widgets/glyph_cache_label.h"
 #include "clock/era_date.h"
 
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/backends.h"
-#include "app/widgets/design_scale.h"
-#include "app/widgets/fitted_label.h"
-#include "app/widgets/glyph_cache_label.h"
+#include "widgets/design_scale.h"
+#include "widgets/fitted_label.h"
+#include "widgets/glyph_cache_label.h"
 #include "common/scheduler.h"
 #include "common/settings_record.h"
 #include "news/news_data.h"

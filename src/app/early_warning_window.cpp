@@ -1,9 +1,9 @@
 #include "app/early_warning_window.h"
 
-#include "app/widgets/appearance.h"
-#include "app/widgets/fitted_label.h"
-#include "app/widgets/fonts.h"
-#include "app/widgets/quake_map_widget.h"
+#include "widgets/appearance.h"
+#include "widgets/fitted_label.h"
+#include "widgets/fonts.h"
+#include "widgets/quake_map_widget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/news_ticker.h"
 
-#include "app/widgets/fitted_label.h"
+#include "widgets/fitted_label.h"
 #include "news/headlines.h"
 #include "platform/https_client.h"
 

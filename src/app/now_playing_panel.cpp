@@ -1,8 +1,8 @@
 #include "app/now_playing_panel.h"
 
-#include "app/widgets/appearance.h"
-#include "app/widgets/design_scale.h"
-#include "app/widgets/fitted_label.h"
+#include "widgets/appearance.h"
+#include "widgets/design_scale.h"
+#include "widgets/fitted_label.h"
 #include "common/contrast.h"
 #include "media/artwork.h"
 #include "media/media_keys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 #include "common/polling_chain.h"
 #include "common/scheduler.h"
 #include "media/media_keys.h"

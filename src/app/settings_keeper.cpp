@@ -1,6 +1,6 @@
 #include "app/settings_keeper.h"
 
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 #include "common/settings_record.h"
 #include "platform/autostart.h"
 #include "platform/settings_store.h"

@@ -1,7 +1,7 @@
 #include "settings/about_window.h"
 
-#include "app/widgets/appearance.h"
-#include "app/widgets/fonts.h"
+#include "widgets/appearance.h"
+#include "widgets/fonts.h"
 #include "settings/credits.h"
 
 #include <QPushButton>

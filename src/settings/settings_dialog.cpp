@@ -1,8 +1,8 @@
 #include "settings/settings_dialog.h"
 
-#include "app/widgets/appearance.h"
-#include "app/widgets/fonts.h"
-#include "app/widgets/toggle_switch.h"
+#include "widgets/appearance.h"
+#include "widgets/fonts.h"
+#include "widgets/toggle_switch.h"
 #include "quake/intensity.h"
 #include "settings/about_window.h"
 #include "settings/credits.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 
 #include <QString>
 

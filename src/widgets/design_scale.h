@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/widgets/appearance.h"
-#include "app/widgets/fonts.h"
+#include "widgets/appearance.h"
+#include "widgets/fonts.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "app/widgets/toggle_switch.h"
+#include "widgets/toggle_switch.h"
 
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "app/widgets/fitted_label.h"
+#include "widgets/fitted_label.h"
 
-#include "app/widgets/line_fit.h"
+#include "widgets/line_fit.h"
 
 #include <QEvent>
 

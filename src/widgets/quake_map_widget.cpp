@@ -1,6 +1,6 @@
-#include "app/widgets/quake_map_widget.h"
+#include "widgets/quake_map_widget.h"
 
-#include "app/widgets/appearance.h"
+#include "widgets/appearance.h"
 
 #include <QEvent>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "app/widgets/line_fit.h"
+#include "widgets/line_fit.h"
 
 #include "common/outside_text.h"
 

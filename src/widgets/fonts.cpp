@@ -1,4 +1,4 @@
-#include "app/widgets/fonts.h"
+#include "widgets/fonts.h"
 
 #include <QStringList>
 

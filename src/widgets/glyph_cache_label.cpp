@@ -1,4 +1,4 @@
-#include "app/widgets/glyph_cache_label.h"
+#include "widgets/glyph_cache_label.h"
 
 #include <QEvent>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "app/widgets/design_scale.h"
+#include "widgets/design_scale.h"
 
-#include "app/widgets/fitted_label.h"
+#include "widgets/fitted_label.h"
 
 #include <QBoxLayout>
 #include <QLayout>
