@@ -18,10 +18,9 @@
 // random moments of its period, as reports do; the service itself serves
 // /v2/jma/quake about a minute after the socket, which no local server shows.
 
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "widgets/quake_map_widget.h"
+#include "app/report_window.h"
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "platform/sound_platform.h"
@@ -30,6 +29,7 @@
 #include "support/offline_backends.h"
 #include "support/private_sound_server.h"
 #include "support/test_pki.h"
+#include "widgets/quake_map_widget.h"
 
 #include <benchmark/benchmark.h>
 

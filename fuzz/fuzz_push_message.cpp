@@ -6,7 +6,7 @@
 #include "common/settings_record.h"
 #include "quake/early_warning.h"
 #include "quake/history_reader.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "quake/report_evaluation.h"
 #include "quake/tsunami_forecast.h"
 
@@ -19,11 +19,11 @@
 
 namespace {
 
-void read_for(const PushMessage &m, const QString &area)
+void read_for(const QuakeMessage &m, const QString &area)
 {
     if (!m.issue_time.isValid() || m.id.isEmpty())
         __builtin_trap();
-    const std::optional<QString> key = push_report_key(m);
+    const std::optional<QString> key = message_key(m);
     (void)key;
     switch (m.code) {
     case k_code_quake_report:
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::size_t h = std::hash<std::string_view>{}(std::string_view(bytes.constData(), size));
     const QString area = prefecture_names().at(int(h % 47));
 
-    if (const std::optional<PushMessage> m = read_push_frame(bytes))
+    if (const std::optional<QuakeMessage> m = read_frame(bytes))
         read_for(*m, area);
     // A catch-up of 1 to 100 items, arriving in two pieces cut anywhere.
     const int limit = 1 + int((h >> 8) % 100);
@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const qsizetype cut = size == 0 ? 0 : qsizetype((h >> 16) % size);
     if (reader.feed(QByteArrayView(bytes).first(cut)))
         reader.feed(QByteArrayView(bytes).sliced(cut));
-    const std::vector<PushMessage> taken = reader.take();
+    const std::vector<QuakeMessage> taken = reader.take();
     if (taken.size() > std::size_t(limit))
         __builtin_trap();
-    for (const PushMessage &m : taken)
+    for (const QuakeMessage &m : taken)
         read_for(m, area);
     return 0;
 }

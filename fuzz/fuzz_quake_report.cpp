@@ -21,17 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const AlertArea tokyo{QStringLiteral("東京都"), 3};
 
     for (const AlertArea &settings : {area, tokyo}) {
-        const QuakeDecision first =
-            decide_on_response(body, QJsonValue(QJsonValue::Undefined), [&] { return settings; });
-        if (first.remember) {
-            // The same report again is never evaluated twice.
-            const QuakeDecision again = decide_on_response(body, *first.remember, [&] { return settings; });
-            if (again.remember || again.alert)
-                __builtin_trap();
-        }
-        if (first.alert) {
-            const QString label = first.alert->max_i.label();
-            (void)label;
+        const std::optional<NewReport> first = newest_unseen_report(body, QJsonValue(QJsonValue::Undefined));
+        if (!first)
+            continue;
+        // The same report again is never evaluated twice.
+        if (newest_unseen_report(body, first->id))
+            __builtin_trap();
+        if (const std::optional<ReportSummary> summary = summarize_report(first->report, settings.my_area)) {
+            if (const std::optional<QuakeAlert> alert = alert_for(*summary, settings.min_intensity)) {
+                const QString label = alert->max_i.label();
+                (void)label;
+            }
         }
     }
     return 0;

@@ -1,10 +1,14 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
+#include "app/early_warning_window.h"
 #include "app/quake_monitor.h"
+#include "app/report_window.h"
+#include "app/tsunami_window.h"
 #include "common/screen_power.h"
 #include "media/media_pause.h"
 #include "quake/alarm_sound.h"
 #include "support/offline_backends.h"
+#include "support/quake_messages.h"
+#include "support/test_clock.h"
 #include "support/test_main.h"
 
 #include <QPointer>
@@ -70,17 +74,6 @@ private:
     Log log_;
 };
 
-// An alert window of the kinds the earthquake monitor itself does not raise.
-class OtherAlert final : public AlertWindow {
-public:
-    OtherAlert(AlertKind kind, QWidget *main_window) : AlertWindow(kind, Cover::Centred, main_window)
-    {
-        setObjectName(QStringLiteral("other_alert"));
-        resize(200, 100);
-    }
-    void present() override { show(); }
-};
-
 }  // namespace
 
 class TestAlarmController : public QObject {
@@ -93,14 +86,22 @@ private Q_SLOTS:
     void full_screen_keeps_the_screen_awake();
 
 private:
+    // Brings a message of tests/data (see messages::changed) to the monitor
+    // as JMA issued it, a second later.
+    void bring(const QString &recipe);
+
     Log log_;
+    std::shared_ptr<TestClock> clock_;
     std::unique_ptr<DashboardApp> app_;
 };
 
 void TestAlarmController::init()
 {
     log_ = std::make_shared<QStringList>();
+    clock_ = TestClock::create();
     Backends backends = offline_backends();
+    backends.now = clock_->function();
+    backends.steady_ms = clock_->steady_function();
     backends.alarm_sound = std::make_shared<RecordedSound>(log_);
     backends.screen_power = std::make_shared<RecordedScreen>(log_);
     backends.media_pause = std::make_shared<RecordedPause>(log_);
@@ -114,12 +115,20 @@ void TestAlarmController::cleanup()
     app_.reset();
 }
 
+void TestAlarmController::bring(const QString &recipe)
+{
+    const QuakeMessage message = messages::message_of(messages::changed(recipe));
+    clock_->set(message.issue_time.addSecs(1));
+    app_->quake_monitor().take_message(message);
+}
+
 void TestAlarmController::alarms_data()
 {
-    // Steps: "full" and "popup" through the monitor (each replaces the alert on
-    // screen), "early" and "tsunami" presented beside it, "again N" presents the
-    // window of step N once more (a later report made it stronger), "close N"
-    // closes the window of step N, "quit" closes the main window.
+    // Steps: "full" and "popup" given directly (each replaces the alert on
+    // screen), "early" (an early warning for Tokyo) and "tsunami" (a tsunami
+    // warning for Tokyo's coasts) beside it, "5弱" and "5強" a pushed report of
+    // one quake for Tokyo, the second stronger, "close N" closes the window of
+    // step N, "quit" closes the main window.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("expected");
     QTest::newRow("pop-up: chime and wake, the music plays on")
@@ -141,7 +150,7 @@ void TestAlarmController::alarms_data()
         << QStringList{"early", "full", "close 0", "close 1"}
         << QStringList{"wake", "play EarlyWarning", "pause", "wake", "play Full", "stop", "resume"};
     QTest::newRow("shown again when stronger: sounds again, resumes once at 閉じる")
-        << QStringList{"full", "again 0", "close 0"}
+        << QStringList{"5弱", "5強", "close 0"}
         << QStringList{"wake", "play Full", "pause", "wake", "play Full", "stop", "resume"};
     QTest::newRow("the main window goes during an alert: the music plays on")
         << QStringList{"full", "quit"} << QStringList{"wake", "play Full", "pause", "resume"};
@@ -159,15 +168,18 @@ void TestAlarmController::alarms()
             else
                 app_->show_emergency_popup(QStringLiteral("千葉県北西部"), QStringLiteral("30"));
             windows << app_->quake_monitor().alert_window();
-        } else if (step == QLatin1String("early") || step == QLatin1String("tsunami")) {
-            auto *w = new OtherAlert(
-                step == QLatin1String("early") ? AlertKind::EarlyWarning : AlertKind::Tsunami, app_.get());
-            app_->quake_monitor().present(w);
-            windows << w;
-        } else if (step.startsWith(QLatin1String("again "))) {
-            auto *w = qobject_cast<AlertWindow *>(windows.value(step.mid(6).toInt()).data());
-            QVERIFY(w);
-            app_->quake_monitor().present(w);
+        } else if (step == QLatin1String("early")) {
+            bring(QStringLiteral("556-tokyo-serial1.json"));
+            windows << app_->quake_monitor().early_warning_window();
+        } else if (step == QLatin1String("tsunami")) {
+            bring(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json"));
+            windows << app_->quake_monitor().tsunami_window();
+        } else if (step == QStringLiteral("5弱")) {
+            bring(QStringLiteral("551-tokyo-5plus-ws.json#scale=45"));
+            windows << app_->quake_monitor().alert_window();
+        } else if (step == QStringLiteral("5強")) {
+            bring(QStringLiteral("551-tokyo-5plus-ws.json#issued=2021/10/07 22:52:00"));
+            windows << app_->quake_monitor().alert_window();
         } else if (step.startsWith(QLatin1String("close "))) {
             QPointer<QWidget> w = windows.value(step.mid(6).toInt());
             QVERIFY(w);

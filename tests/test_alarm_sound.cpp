@@ -1,6 +1,6 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
+#include "app/report_window.h"
 #include "platform/sound_platform.h"
 #include "quake/chimes.h"
 #include "settings/settings_dialog.h"

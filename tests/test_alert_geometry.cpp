@@ -1,15 +1,15 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "widgets/appearance.h"
-#include "widgets/fitted_label.h"
-#include "widgets/quake_map_widget.h"
+#include "app/report_window.h"
 #include "support/appearance_modes.h"
 #include "support/offline_backends.h"
 #include "support/private_x_server.h"
 #include "support/quake_messages.h"
 #include "support/test_clock.h"
 #include "support/test_main.h"
+#include "widgets/appearance.h"
+#include "widgets/fitted_label.h"
+#include "widgets/quake_map_widget.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -213,9 +213,9 @@ void TestAlertGeometry::within_the_screen()
         } else {
             body = changed(what);
         }
-        const PushMessage message = message_of(body);
+        const QuakeMessage message = message_of(body);
         clock->set(message.issue_time.addSecs(2));
-        monitor.take_push_message(message);
+        monitor.take_message(message);
     }
 
     QWidget *alert = nullptr;

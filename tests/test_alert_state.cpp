@@ -11,6 +11,7 @@
 #include <QTimeZone>
 
 #include <cstdio>
+#include <set>
 
 // The alert rules over runs of messages as real earthquakes bring them:
 // several quakes minutes apart, late reports of older ones, serials of two
@@ -119,10 +120,10 @@ void TestAlertState::runs()
             settings.enabled = what == QLatin1String("on");
         } else {
             const MessageStep step = message_step(what);
-            const PushMessage message = message_of(changed(step.recipe));
+            const QuakeMessage message = message_of(changed(step.recipe));
             now = message.issue_time.addSecs(step.after_s);
-            changes = step.poll ? state.take_polled_report(message.body, now, settings)
-                                : state.take_message(message, now, settings);
+            changes = state.take(step.poll ? polled_message(message.body, QJsonValue(message.id)) : message,
+                                 now, settings);
         }
         QCOMPARE(QStringLiteral("%1 ⇒ %2").arg(sounds_of(changes), screen_of(state, now)),
                  QStringLiteral("%1 ⇒ %2").arg(parts[1], parts[2]));
@@ -427,6 +428,10 @@ void TestAlertState::random_runs_keep_their_promises()
         QSet<QString> tsunami_regions;
         QDateTime tsunami_issued;
         QDateTime tsunami_named;  // the last forecast naming Tokyo
+        // What the roads brought, as the state's ledger keeps it.
+        std::set<QString> seen_ids;
+        QSet<QString> pushed_keys;
+        QSet<QString> polled_keys;
         QStringList log;
         // On failure: the seed and every step of the run so far.
         const auto fail = [&](const QString &why) {
@@ -477,9 +482,9 @@ void TestAlertState::random_runs_keep_their_promises()
 
             const std::optional<EarlyWarningView> eew_before = state.early_warning_on_screen();
             const std::optional<TsunamiView> tsunami_before = state.tsunami_on_screen();
-            const PushMessage message = message_of(d.body);
-            const ScreenChanges changes = d.poll ? state.take_polled_report(d.body, now, settings)
-                                                 : state.take_message(message, now, settings);
+            const QuakeMessage message = message_of(d.body);
+            const ScreenChanges changes =
+                state.take(d.poll ? polled_message(d.body, QJsonValue(message.id)) : message, now, settings);
             log << QStringLiteral("%1 %2 issued %3 %4 q%5 %6 level %7 ⇒ %8 ⇒ %9")
                        .arg(d.poll ? QStringLiteral("poll") : QStringLiteral("push"), jst_text(now),
                             jst_text(d.issued))
@@ -494,6 +499,30 @@ void TestAlertState::random_runs_keep_their_promises()
             };
             for (const ScreenChange &c : changes)
                 CHECK(!c.sound || settings.enabled, "a sound while alerts are off");
+
+            // Brought before, by this road or the other: nothing happens.
+            // While alerts are off nothing counts as brought.
+            bool again = false;
+            if (settings.enabled) {
+                if (!d.poll)
+                    again = !seen_ids.insert(message.id).second;
+                const std::optional<QString> key = quake_report_key(d.body);
+                if (!again && message.code == k_code_quake_report && key) {
+                    if (d.poll) {
+                        again = pushed_keys.contains(*key);
+                        if (!again)
+                            polled_keys.insert(*key);
+                    } else {
+                        again = pushed_keys.contains(*key) || polled_keys.contains(*key);
+                        if (!again)
+                            pushed_keys.insert(*key);
+                    }
+                }
+            }
+            if (again) {
+                CHECK(changes.empty(), "a message brought again changed the screen");
+                continue;
+            }
 
             if (d.quake >= 0) {
                 TruthQuake &q = quakes[std::size_t(d.quake)];

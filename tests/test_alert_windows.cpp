@@ -1,13 +1,13 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "widgets/appearance.h"
-#include "widgets/fitted_label.h"
-#include "widgets/glyph_cache_label.h"
+#include "app/report_window.h"
 #include "common/contrast.h"
 #include "support/appearance_modes.h"
 #include "support/offline_backends.h"
 #include "support/test_main.h"
+#include "widgets/appearance.h"
+#include "widgets/fitted_label.h"
+#include "widgets/glyph_cache_label.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -482,11 +482,7 @@ void TestAlertWindows::drill_marking()
     const QString name = full ? QStringLiteral("emergency_full") : QStringLiteral("emergency_popup");
     const ReportView view =
         report_view(full, QStringLiteral("東京都"), Intensity::from_code(QStringLiteral("30")));
-    AlertWindow *alert = nullptr;
-    if (full)
-        alert = new EmergencyFullAlert(view, app_.get());
-    else
-        alert = new EmergencyPopup(view, app_.get());
+    AlertWindow *alert = new ReportWindow(view, app_.get());
     QVERIFY(!alert->is_drill());
     QVERIFY(!alert->findChild<QLabel *>(name + QStringLiteral("_drill_label")));
     alert->mark_as_drill();

@@ -1,5 +1,5 @@
 #include "quake/early_warning.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "support/test_data.h"
 
 #include <QJsonArray>

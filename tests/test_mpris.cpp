@@ -1,8 +1,7 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/now_playing_panel.h"
 #include "app/quake_monitor.h"
-#include "widgets/appearance.h"
+#include "app/report_window.h"
 #include "media/artwork.h"
 #include "media/data_url.h"
 #include "media/player_choice.h"
@@ -15,6 +14,7 @@
 #include "support/test_main.h"
 #include "support/test_mpris_player.h"
 #include "support/test_pki.h"
+#include "widgets/appearance.h"
 
 #include <QBuffer>
 #include <QDBusArgument>

@@ -250,7 +250,8 @@ void TestQuakeMap::report_shading_data()
         << "12-scaleanddestination-tokushima-2015-empty-pref.json" << QStringList{"徳島県=5強", "高知県=4"}
         << 6 << QStringList{"5強", "4", "3"};
     QTest::newRow("a point of no prefecture known is left out")
-        << "h05-detailscale-notooki-2022-1point.json#pref=能登国#alone" << QStringList{} << 0 << QStringList{};
+        << "h05-detailscale-notooki-2022-1point.json#pref=能登国#alone" << QStringList{} << 0
+        << QStringList{};
     QTest::newRow("a point of scale 46 alone reads as 5弱")
         << "h05-detailscale-notooki-2022-1point.json#scale=46" << QStringList{"石川県=5弱"} << 1
         << QStringList{"5弱"};
@@ -377,8 +378,8 @@ void TestQuakeMap::a_quake_s_reports_update_its_map_and_lines()
     AlertState state;
     const AlertSettings settings{true, {QStringLiteral("石川県"), 3}};
     const auto take = [&](const QString &recipe) {
-        const PushMessage message = message_of(changed(recipe));
-        return state.take_message(message, message.issue_time.addSecs(2), settings);
+        const QuakeMessage message = message_of(changed(recipe));
+        return state.take(message, message.issue_time.addSecs(2), settings);
     };
     const QString prompt = QStringLiteral("551-01-ws-sandbox-scaleprompt.json#time=2024/01/01 16:10:00"
                                           "#issued=2024/01/01 16:11:30#pref=石川県#scale=70");
@@ -411,7 +412,7 @@ void TestQuakeMap::a_quake_s_reports_update_its_map_and_lines()
 
 void TestQuakeMap::early_warning_map()
 {
-    const PushMessage message = message_of(changed(QStringLiteral("556-tokyo-serial1.json")));
+    const QuakeMessage message = message_of(changed(QStringLiteral("556-tokyo-serial1.json")));
     const std::optional<EarlyWarning> warning = read_early_warning(message.body, QStringLiteral("東京都"));
     QVERIFY(warning);
     EarlyWarningView view = early_warning_view(QStringLiteral("東京都"), *warning, false);
@@ -490,7 +491,7 @@ void TestQuakeMap::s_wave_front()
 
 void TestQuakeMap::tsunami_map()
 {
-    const PushMessage message =
+    const QuakeMessage message =
         message_of(changed(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")));
     const TsunamiView view = tsunami_view(QStringLiteral("千葉県"),
                                           *read_tsunami_forecast(message.body, QStringLiteral("千葉県")));

@@ -1,10 +1,8 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/early_warning_window.h"
 #include "app/quake_monitor.h"
+#include "app/report_window.h"
 #include "app/tsunami_window.h"
-#include "widgets/appearance.h"
-#include "widgets/quake_map_widget.h"
 #include "quake/alert_views.h"
 #include "quake/prefecture_map.h"
 #include "quake/quake_facts.h"
@@ -13,6 +11,8 @@
 #include "support/quake_messages.h"
 #include "support/test_clock.h"
 #include "support/test_main.h"
+#include "widgets/appearance.h"
+#include "widgets/quake_map_widget.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -186,9 +186,9 @@ void TestQuakeMapWidget::windows_get_the_map_and_follow_the_quake()
     QTRY_VERIFY(monitor.prefecture_map());
 
     const auto push = [&](const QString &recipe) {
-        const PushMessage message = message_of(changed(recipe));
+        const QuakeMessage message = message_of(changed(recipe));
         clock->set(message.issue_time.addSecs(2));
-        monitor.take_push_message(message);
+        monitor.take_message(message);
     };
     push(QStringLiteral(
         "551-01-ws-sandbox-scaleprompt.json#time=2024/01/01 16:10:00#issued=2024/01/01 16:11:30"
@@ -238,9 +238,9 @@ void TestQuakeMapWidget::early_warning_window_draws_the_front_until_closed()
     QuakeMonitor &monitor = app_->quake_monitor();
     QTRY_VERIFY(monitor.prefecture_map());
 
-    const PushMessage message = message_of(changed(QStringLiteral("556-tokyo-serial1.json")));
+    const QuakeMessage message = message_of(changed(QStringLiteral("556-tokyo-serial1.json")));
     clock->set(message.issue_time.addSecs(1));
-    monitor.take_push_message(message);
+    monitor.take_message(message);
     QPointer<EarlyWarningWindow> window = monitor.early_warning_window();
     QVERIFY(window);
     QuakeMapWidget *map = window->map_widget();
@@ -253,11 +253,11 @@ void TestQuakeMapWidget::early_warning_window_draws_the_front_until_closed()
     window->close();
     QTRY_VERIFY(!window);
 
-    const PushMessage tsunami =
+    const QuakeMessage tsunami =
         message_of(changed(QStringLiteral("552-02-jma-2025-07-30-0940-kamchatka-warning-upgraded.json")));
     app_->config->set_my_area(QStringLiteral("千葉県"));
     clock->set(tsunami.issue_time.addSecs(2));
-    monitor.take_push_message(tsunami);
+    monitor.take_message(tsunami);
     QVERIFY(monitor.tsunami_window());
     QuakeMapWidget *coasts = monitor.tsunami_window()->map_widget();
     QVERIFY(coasts->isVisible() && coasts->has_map());

@@ -366,13 +366,13 @@ void TestQuakePush::catch_up_brings_what_the_socket_missed()
     start_app(issued(warning).addSecs(2));
     wait_connected();
     QTRY_VERIFY(shown(QStringLiteral("early_warning")));
-    QCOMPARE(monitor().ledger().message_count(), std::size_t(2));
+    QCOMPARE(monitor().state().ledger().message_count(), std::size_t(2));
 
     // The socket brings the early warning again: it is known by its id.
     shown(QStringLiteral("early_warning"))->close();
     QTRY_VERIFY(visible_alerts().isEmpty());
     push(push_fixture(warning));
-    QCOMPARE(monitor().ledger().message_count(), std::size_t(2));
+    QCOMPARE(monitor().state().ledger().message_count(), std::size_t(2));
     QVERIFY(visible_alerts().isEmpty());
 }
 
@@ -393,7 +393,7 @@ void TestQuakePush::catch_up_reads_no_further_than_asked()
     start_app(issued(warning).addSecs(2));
     wait_connected();
     QTRY_VERIFY(shown(QStringLiteral("early_warning")));
-    QCOMPARE(monitor().ledger().message_count(), std::size_t(1));
+    QCOMPARE(monitor().state().ledger().message_count(), std::size_t(1));
 }
 
 void TestQuakePush::bad_frames_are_dropped_and_the_connection_stays()
@@ -538,8 +538,8 @@ void TestQuakePush::hostile_server()
             QTRY_VERIFY_WITH_TIMEOUT(monitor().handled_frames() >= handled + 5'000, 30'000);
             // The first alerted; the rest were the same report. The sets stayed bounded.
             QCOMPARE(visible_alerts().size(), 1);
-            QVERIFY(monitor().ledger().message_count() <= PushLedger::k_capacity);
-            QVERIFY(monitor().ledger().report_count() <= 2 * PushLedger::k_capacity);
+            QVERIFY(monitor().state().ledger().message_count() <= MessageLedger::k_capacity);
+            QVERIFY(monitor().state().ledger().report_count() <= 2 * MessageLedger::k_capacity);
             visible_alerts().first()->close();
             QTRY_VERIFY(visible_alerts().isEmpty());
         }

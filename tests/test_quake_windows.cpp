@@ -1,10 +1,10 @@
-#include "app/alert_windows.h"
 #include "app/early_warning_window.h"
 #include "app/quake_monitor.h"
+#include "app/report_window.h"
 #include "app/tsunami_window.h"
 #include "common/scheduler.h"
 #include "common/settings_record.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "support/test_clock.h"
 #include "support/test_data.h"
 #include "support/test_main.h"
@@ -29,7 +29,7 @@ namespace {
 // point's scale and the report's maximum), "#pref=X" (the first point's
 // prefecture), "#time=T" (the quake's time, and the message's issue time a
 // minute later) or "#issued=T" (the issue time alone).
-PushMessage message_of(const QString &step)
+QuakeMessage message_of(const QString &step)
 {
     const QStringList parts = step.split(u'#');
     QJsonObject body = QJsonDocument::fromJson(test_data(QStringLiteral("quake-push/") + parts[0])).object();
@@ -62,7 +62,7 @@ PushMessage message_of(const QString &step)
         points.replace(0, first);
         body.insert(QLatin1String("points"), points);
     }
-    const std::optional<PushMessage> message = read_push_message(body);
+    const std::optional<QuakeMessage> message = read_message(body);
     if (!message)
         qFatal("not a message: %s", qPrintable(step));
     return *message;
@@ -124,12 +124,6 @@ void TestQuakeWindows::start(const QString &my_area, int min_intensity)
         .scheduler = scheduler_,
         .period_ms = 10'000,
         .main_window = main_.get(),
-        .alert_shown =
-            [this](AlertWindow *w) {
-                if (!w->property("test_number").isValid())
-                    w->setProperty("test_number", ++windows_);
-                shown_ << w->property("test_number").toInt();
-            },
         .push_url = QUrl(),
         .history_url = QUrl(),
         .now = clock_->function(),
@@ -139,6 +133,11 @@ void TestQuakeWindows::start(const QString &my_area, int min_intensity)
         .status_label = nullptr,
     };
     monitor_ = std::make_unique<QuakeMonitor>(setup);
+    connect(monitor_.get(), &QuakeMonitor::alerted, this, [this](AlertWindow *w) {
+        if (!w->property("test_number").isValid())
+            w->setProperty("test_number", ++windows_);
+        shown_ << w->property("test_number").toInt();
+    });
 }
 
 QList<QWidget *> TestQuakeWindows::visible_alerts() const
@@ -302,9 +301,9 @@ void TestQuakeWindows::messages()
             config_->set_eq_enabled(false);
         } else {
             const bool late = step.endsWith(QLatin1String("@late"));
-            const PushMessage message = message_of(late ? step.chopped(5) : step);
+            const QuakeMessage message = message_of(late ? step.chopped(5) : step);
             clock_->set(message.issue_time.addSecs(late ? 11 * 60 : 2));
-            monitor_->take_push_message(message);
+            monitor_->take_message(message);
         }
     }
 
@@ -367,10 +366,10 @@ void TestQuakeWindows::windows_fit_the_screen()
         }
         body.insert(QLatin1String("areas"), areas);
     }
-    const std::optional<PushMessage> message = read_push_message(body);
+    const std::optional<QuakeMessage> message = read_message(body);
     QVERIFY(message);
     clock_->set(message->issue_time.addSecs(2));
-    monitor_->take_push_message(*message);
+    monitor_->take_message(*message);
     QTRY_COMPARE(visible_alerts().size(), 1);
     QWidget *w = visible_alerts().first();
     QCOMPARE(w->objectName(), window);

@@ -1,3 +1,4 @@
+#include "quake/intensity.h"
 #include "quake/report_evaluation.h"
 #include "support/test_data.h"
 
@@ -38,6 +39,25 @@ report(const QByteArray &points,
        const QByteArray &rest = R"("earthquake":{"hypocenter":{"name":"東京湾"}},"maxIntensity":45)")
 {
     return R"([{"id":"new","points":[)" + points + "]" + (rest.isEmpty() ? "" : "," + rest) + "}]";
+}
+
+// One check of the poll, as the monitor makes it: the newest report, its id
+// remembered when new, and the alert its reading for the prefecture calls for.
+struct Decision {
+    std::optional<QJsonValue> remember;
+    std::optional<QuakeAlert> alert;
+};
+
+Decision decide(const QByteArray &body, const QJsonValue &last_id, const AlertArea &area)
+{
+    Decision d;
+    const std::optional<NewReport> fresh = newest_unseen_report(body, last_id);
+    if (!fresh)
+        return d;
+    d.remember = fresh->id;
+    if (const std::optional<ReportSummary> summary = summarize_report(fresh->report, area.my_area))
+        d.alert = alert_for(*summary, area.min_intensity);
+    return d;
 }
 
 }  // namespace
@@ -276,11 +296,7 @@ void TestReportEvaluation::decision()
     QFETCH(QString, place);
     QFETCH(QString, max_i);
 
-    int area_reads = 0;
-    const QuakeDecision d = decide_on_response(body, json_value(last_id), [&] {
-        ++area_reads;
-        return AlertArea{my_area, min_intensity};
-    });
+    const Decision d = decide(body, json_value(last_id), AlertArea{my_area, min_intensity});
 
     if (remember == k_unchanged) {
         QVERIFY(!d.remember);
@@ -288,8 +304,6 @@ void TestReportEvaluation::decision()
         QVERIFY(d.remember);
         QCOMPARE(*d.remember, json_value(remember));
     }
-    // The prefecture and the minimum are read once, and only for a new report.
-    QCOMPARE(area_reads, d.remember ? 1 : 0);
 
     if (kind == QLatin1String("none")) {
         QVERIFY2(!d.alert, d.alert ? qPrintable(d.alert->max_i.code()) : "");
@@ -327,6 +341,8 @@ void TestReportEvaluation::intensity_label()
 {
     QFETCH(QString, raw);
     QFETCH(QString, label);
+    QCOMPARE(format_intensity(raw), label);
+    // Every label of the program comes from the same table.
     QCOMPARE(Intensity::from_code(raw).label(), label);
 }
 

@@ -1,6 +1,6 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
+#include "app/report_window.h"
 #include "platform/x11/screen_power_x11.h"
 #include "support/offline_backends.h"
 #include "support/private_x_server.h"

@@ -1,7 +1,7 @@
 #include "support/test_screen_saver.h"
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
+#include "app/report_window.h"
 #include "platform/freedesktop/screen_power_freedesktop.h"
 #include "support/offline_backends.h"
 #include "support/private_bus.h"

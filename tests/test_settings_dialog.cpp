@@ -1,8 +1,6 @@
-#include "app/alert_windows.h"
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "widgets/appearance.h"
-#include "widgets/glyph_cache_label.h"
+#include "app/report_window.h"
 #include "settings/about_window.h"
 #include "settings/credits.h"
 #include "settings/settings_dialog.h"
@@ -10,6 +8,8 @@
 #include "support/combo_choice.h"
 #include "support/offline_backends.h"
 #include "support/test_main.h"
+#include "widgets/appearance.h"
+#include "widgets/glyph_cache_label.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -402,7 +402,7 @@ void TestSettingsDialog::test_alert()
     QVERIFY(alert);
     QVERIFY(alert->isVisible());
     QCOMPARE(alert->objectName(), QStringLiteral("emergency_full"));
-    QCOMPARE(alert->alarm(), AlertKind::Full);
+    QVERIFY(app_->quake_monitor().state().report_on_screen()->full);
     QVERIFY(alert->is_drill());
     QCOMPARE(alert->windowTitle(), QStringLiteral("【訓練】地震情報"));
     auto *band = alert->findChild<QLabel *>(QStringLiteral("emergency_full_drill_label"));

@@ -20,14 +20,14 @@
 
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
-#include "widgets/appearance.h"
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "support/local_https_server.h"
 #include "support/local_websocket_server.h"
 #include "support/offline_backends.h"
 #include "support/test_pki.h"
+#include "widgets/appearance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

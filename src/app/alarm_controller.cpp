@@ -1,21 +1,11 @@
 #include "app/alarm_controller.h"
 
-#include "app/alert_windows.h"
+#include "app/alert_window.h"
 #include "common/screen_power.h"
 #include "media/media_pause.h"
 #include "quake/alarm_sound.h"
 
 #include <algorithm>
-
-namespace {
-
-// The alerts that call for full attention: nothing else may be heard over them.
-bool pauses_music(AlertKind kind)
-{
-    return kind == AlertKind::Full || kind == AlertKind::EarlyWarning;
-}
-
-}  // namespace
 
 AlarmController::AlarmController(Setup setup) : setup_(std::move(setup)) {}
 
@@ -26,7 +16,7 @@ AlarmController::~AlarmController()
         setup_.media->resume();
 }
 
-void AlarmController::alert_shown(AlertWindow *window)
+void AlarmController::alert_shown(AlertWindow *window, AlertKind kind)
 {
     if (!window)
         return;
@@ -42,8 +32,8 @@ void AlarmController::alert_shown(AlertWindow *window)
     // The newest alert is the one heard.
     sounding_ = window;
     if (setup_.sound)
-        setup_.sound->play(window->alarm());
-    if (pauses_music(window->alarm()) && !known) {
+        setup_.sound->play(kind);
+    if (pauses_music(kind) && !known) {
         pausing_.push_back(window);
         if (!paused_ && setup_.media) {
             setup_.media->pause();

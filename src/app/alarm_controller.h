@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/scheduler.h"
+#include "quake/alert_kind.h"
 
 #include <QObject>
 
@@ -12,10 +13,11 @@ class AlertWindow;
 class MediaPause;
 class ScreenPower;
 
-// What an alert does beyond its window, for every kind of alert window: sounds
-// its chime, wakes the screen, and pauses the followed media player while a
-// full-screen alert or an early warning is on screen. Told of each window the
-// moment it is shown; follows it until its dismissed() signal.
+// What an alert does beyond its window: sounds the chime of its kind, wakes
+// the screen, and pauses the followed media player while an alert of a kind
+// that pauses music is on screen. Told of each window the moment it sounds,
+// with the kind of alarm the alert state gave it; follows the window until
+// its dismissed() signal.
 class AlarmController : public QObject {
 public:
     struct Setup {
@@ -29,7 +31,7 @@ public:
 
     // Also for a window shown again (a later report made it stronger): its
     // chime starts over, the screen wakes again.
-    void alert_shown(AlertWindow *window);
+    void alert_shown(AlertWindow *window, AlertKind kind);
 
 private:
     void dismissed(const AlertWindow *window);

@@ -7,14 +7,14 @@
 #include "app/pointer_hider.h"
 #include "app/quake_monitor.h"
 #include "app/settings_keeper.h"
-#include "widgets/appearance.h"
-#include "widgets/fitted_label.h"
-#include "widgets/fonts.h"
-#include "widgets/glyph_cache_label.h"
 #include "common/screen_power.h"
 #include "media/artwork.h"
 #include "quake/report_evaluation.h"
 #include "settings/settings_dialog.h"
+#include "widgets/appearance.h"
+#include "widgets/fitted_label.h"
+#include "widgets/fonts.h"
+#include "widgets/glyph_cache_label.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -174,7 +174,6 @@ void DashboardApp::make_controllers()
         .scheduler = scheduler_,
         .period_ms = periods.quake_ms,
         .main_window = this,
-        .alert_shown = [alarm = alarm_.get()](AlertWindow *window) { alarm->alert_shown(window); },
         .push_url = QUrl(backends_.quake_push_url),
         .history_url = QUrl(backends_.quake_history_url),
         .now = backends_.now,
@@ -183,6 +182,7 @@ void DashboardApp::make_controllers()
         .tick_ms = periods.alert_tick_ms,
         .status_label = quake_status_label,
     });
+    connect(quake_monitor_.get(), &QuakeMonitor::alerted, alarm_.get(), &AlarmController::alert_shown);
     now_playing_ = std::make_unique<NowPlayingPanel>(NowPlayingPanel::Setup{
         .album_art_label = album_art_label,
         .song_label = song_label,
@@ -439,7 +439,7 @@ void DashboardApp::show_emergency_popup(const std::optional<QString> &place, con
 
 QString DashboardApp::format_intensity(const QString &raw)
 {
-    return Intensity::from_code(raw).label();
+    return ::format_intensity(raw);
 }
 
 void DashboardApp::open_settings()

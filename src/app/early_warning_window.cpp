@@ -20,11 +20,9 @@ const ColourPair k_yellow = ColourPair::fixed(QStringLiteral("#ffd400"));
 
 }  // namespace
 
-using namespace alert_parts;
-
 EarlyWarningWindow::EarlyWarningWindow(const EarlyWarningView &view, QWidget *main_window,
                                        const QDateTime &now)
-    : AlertWindow(AlertKind::EarlyWarning, Cover::Screen, main_window)
+    : AlertWindow(Cover::Screen, main_window)
 {
     setObjectName(QStringLiteral("early_warning"));
     setWindowTitle(QStringLiteral("緊急地震速報"));
@@ -34,58 +32,27 @@ EarlyWarningWindow::EarlyWarningWindow(const EarlyWarningView &view, QWidget *ma
     design().margins(column, 0, 0, 0, 24);
     design().spacing(column, 12);
 
-    QLabel *heading = fixed_label(this, QStringLiteral("early_warning_heading_label"),
-                                  {.fill = k_band, .text = k_white}, QStringLiteral("緊急地震速報"));
-    design().font(heading, FontFace::Hiragino, 80, true);
+    QLabel *heading = add_fixed_label(column, this, QStringLiteral("early_warning_heading_label"),
+                                      {.fill = k_band, .text = k_white}, 80, QStringLiteral("緊急地震速報"));
     design().padding(heading, 0, 8, 0, 8);
-    column->addWidget(heading);
-
-    status_label_ = fixed_label(this, QStringLiteral("early_warning_status_label"), {.text = k_white});
-    design().font(status_label_, FontFace::Hiragino, 30, true);
-    column->addWidget(status_label_);
+    status_label_ =
+        add_fixed_label(column, this, QStringLiteral("early_warning_status_label"), {.text = k_white}, 30);
 
     // The map on the left, where the shaking comes from; the texts on the right.
-    auto *row = new QHBoxLayout;
-    design().margins(row, 32, 0, 32, 0);
-    design().spacing(row, 32);
-    column->addLayout(row, 1);
-    map_widget_ = map_view(this, QStringLiteral("early_warning_map"), design(), 400, 400, 20);
-    row->addWidget(map_widget_, 1);
-    auto *texts = new QVBoxLayout;
-    design().spacing(texts, 12);
-    row->addLayout(texts);
-    texts->addStretch(1);
+    QVBoxLayout *texts = add_map_row(column, this, QStringLiteral("early_warning_map"), 400, 20, 32, 12,
+                                     QMargins(32, 0, 32, 0));
     // Beside the map a long prefecture and range ("鹿児島県 予想震度 6弱程度以上")
     // takes a second line rather than a smaller type.
-    place_label_ = outside_label(this, QStringLiteral("early_warning_place_label"), k_white, 2);
-    design().font(place_label_, FontFace::Hiragino, 44, true);
-    design().wrap_length(place_label_, 740);
-    texts->addWidget(place_label_, 0, Qt::AlignHCenter);
-    intensity_label_ = outside_label(this, QStringLiteral("early_warning_intensity_label"), k_yellow, 2);
-    design().font(intensity_label_, FontFace::Hiragino, 56, true);
-    design().wrap_length(intensity_label_, 740);
-    texts->addWidget(intensity_label_, 0, Qt::AlignHCenter);
-    countdown_label_ = fixed_label(this, QStringLiteral("early_warning_countdown_label"), {.text = k_white});
-    design().font(countdown_label_, FontFace::Hiragino, 80, true);
-    texts->addWidget(countdown_label_);
+    place_label_ =
+        add_outside_label(texts, this, QStringLiteral("early_warning_place_label"), k_white, 44, 740, 2);
+    intensity_label_ =
+        add_outside_label(texts, this, QStringLiteral("early_warning_intensity_label"), k_yellow, 56, 740, 2);
+    countdown_label_ =
+        add_fixed_label(texts, this, QStringLiteral("early_warning_countdown_label"), {.text = k_white}, 80);
     texts->addStretch(1);
-
-    QPushButton *button = close_button(this, QStringLiteral("early_warning_close_btn"));
-    design().font(button, FontFace::Hiragino, 28, true);
-    design().minimum_size(button, 200, 60);
-    design().colours(button, {.fill = k_white, .text = k_black, .corner_radius = 10, .flat = true});
-    column->addWidget(button, 0, Qt::AlignHCenter);
+    add_close_button(column, this, QStringLiteral("early_warning_close_btn"), 28, QSize(200, 60),
+                     {.fill = k_white, .text = k_black, .corner_radius = 10, .flat = true});
     show_warning(view, now);
-}
-
-void EarlyWarningWindow::present()
-{
-    fit();
-    showFullScreen();
-    raise();
-    // Keyboard focus here, so that Escape closes this window and never reaches
-    // the main window's own Escape binding.
-    activateWindow();
 }
 
 void EarlyWarningWindow::show_warning(const EarlyWarningView &view, const QDateTime &now)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/alert_windows.h"
+#include "app/alert_window.h"
 #include "quake/alert_views.h"
 
 #include <QDateTime>
@@ -23,8 +23,6 @@ class EarlyWarningWindow : public AlertWindow {
     Q_OBJECT
 public:
     EarlyWarningWindow(const EarlyWarningView &view, QWidget *main_window, const QDateTime &now);
-
-    void present() override;
 
     void show_warning(const EarlyWarningView &view, const QDateTime &now);
     // Brings the countdown up to date.

@@ -1,7 +1,7 @@
 #include "app/quake_monitor.h"
 
-#include "app/alert_windows.h"
 #include "app/early_warning_window.h"
+#include "app/report_window.h"
 #include "app/tsunami_window.h"
 #include "common/worker_handoff.h"
 #include "platform/https_client.h"
@@ -32,15 +32,15 @@ constexpr qint64 k_unreachable_after_s = 60;
 
 }  // namespace
 
-QuakeMonitor::QuakeMonitor(Setup setup)
-    : setup_(std::move(setup)), ledger_(std::make_shared<PushLedger>()), state_(setup_.steady_ms)
+QuakeMonitor::QuakeMonitor(Setup setup) : setup_(std::move(setup)), state_(setup_.steady_ms)
 {
-    // Nothing when the service was not reached (or not asked, alerts being off).
-    using Check = std::optional<QuakeDecision>;
+    // Nothing when the service was not reached (or not asked, alerts being
+    // off); else the newest report when it is one not seen last time.
+    using Check = std::optional<std::optional<QuakeMessage>>;
     checks_ = PollingChain::create<Check>(
         setup_.scheduler, setup_.period_ms, this,
-        [config = setup_.config, last_eq_id = setup_.last_eq_id, https = setup_.https, url = setup_.url,
-         ledger = ledger_]() -> Check {
+        [config = setup_.config, last_eq_id = setup_.last_eq_id, https = setup_.https,
+         url = setup_.url]() -> Check {
             if (!config->eq_enabled() || !https)
                 return std::nullopt;
             // The body is read as JSON whatever the HTTP status; only a failed
@@ -49,23 +49,20 @@ QuakeMonitor::QuakeMonitor(Setup setup)
             const HttpsReply reply = https->get(url, k_request_timeout_ms, k_max_body);
             if (!reply.ok())
                 return std::nullopt;
-            const QuakeDecision decision = decide_on_response(
-                reply.body, *last_eq_id, [&config] { return config->area(); },
-                // The same report came a minute earlier by push: taken then.
-                [&ledger](const QJsonObject &report) {
-                    const std::optional<QString> key = quake_report_key(report);
-                    return !key || ledger->first_polled_report(*key);
-                });
-            if (decision.remember)
-                *last_eq_id = *decision.remember;
-            return decision;
+            const std::optional<NewReport> fresh = newest_unseen_report(reply.body, *last_eq_id);
+            if (!fresh)
+                return std::optional<QuakeMessage>();
+            // Remembered before anything else of it is read, so that a report
+            // is evaluated once even if its evaluation fails.
+            *last_eq_id = fresh->id;
+            return polled_message(fresh->report, fresh->id);
         },
         [this](Check check) {
             if (!check)
                 return;
             note_contact();
-            if (check->summary)
-                carry_out(state_.take_polled_report(check->report, setup_.now(), {true, check->area}));
+            if (*check)
+                take_message(**check);
         });
 
     // Some milliseconds of parsing and projecting, once: never on the
@@ -141,7 +138,7 @@ AlertSettings QuakeMonitor::settings() const
     return {setup_.config->eq_enabled(), setup_.config->area()};
 }
 
-template <class W> void QuakeMonitor::open(QPointer<W> &place, W *window, AlertSlot slot)
+template <class W> void QuakeMonitor::open(QPointer<W> &place, W *window, const ScreenChange &change)
 {
     if (place) {
         // Replaced, not closed by the user: the state knows it already.
@@ -151,15 +148,15 @@ template <class W> void QuakeMonitor::open(QPointer<W> &place, W *window, AlertS
     }
     place = window;
     window->set_prefecture_map(map_);
-    connect(window, &AlertWindow::dismissed, this, [this, slot] { state_.window_closed(slot); });
-    present(window);
+    connect(window, &AlertWindow::dismissed, this,
+            [this, slot = change.slot] { state_.window_closed(slot); });
+    present(window, change);
 }
 
-void QuakeMonitor::present(AlertWindow *window)
+void QuakeMonitor::present(AlertWindow *window, const ScreenChange &change)
 {
     window->present();
-    if (setup_.alert_shown)
-        setup_.alert_shown(window);
+    Q_EMIT alerted(window, kind_of(change));
 }
 
 void QuakeMonitor::carry_out(const ScreenChanges &changes)
@@ -171,12 +168,7 @@ void QuakeMonitor::carry_out(const ScreenChanges &changes)
         case AlertSlot::Report: {
             const auto &view = std::get<ReportView>(change.view);
             if (change.op == ScreenChange::Op::Open) {
-                ReportWindow *made = nullptr;
-                if (view.full)
-                    made = new EmergencyFullAlert(view, setup_.main_window);
-                else
-                    made = new EmergencyPopup(view, setup_.main_window);
-                open(alert_window_, made, change.slot);
+                open(alert_window_, new ReportWindow(view, setup_.main_window), change);
                 continue;
             }
             if (alert_window_ && change.op == ScreenChange::Op::Update)
@@ -187,7 +179,7 @@ void QuakeMonitor::carry_out(const ScreenChanges &changes)
         case AlertSlot::EarlyWarning: {
             const auto &view = std::get<EarlyWarningView>(change.view);
             if (change.op == ScreenChange::Op::Open) {
-                open(early_warning_, new EarlyWarningWindow(view, setup_.main_window, now), change.slot);
+                open(early_warning_, new EarlyWarningWindow(view, setup_.main_window, now), change);
                 continue;
             }
             if (early_warning_ && change.op == ScreenChange::Op::Update)
@@ -198,7 +190,7 @@ void QuakeMonitor::carry_out(const ScreenChanges &changes)
         case AlertSlot::Tsunami: {
             const auto &view = std::get<TsunamiView>(change.view);
             if (change.op == ScreenChange::Op::Open) {
-                open(tsunami_, new TsunamiWindow(view, setup_.main_window), change.slot);
+                open(tsunami_, new TsunamiWindow(view, setup_.main_window), change);
                 continue;
             }
             if (tsunami_ && change.op == ScreenChange::Op::Update)
@@ -212,7 +204,7 @@ void QuakeMonitor::carry_out(const ScreenChanges &changes)
         if (change.op == ScreenChange::Op::Close)
             window->close();
         else if (change.sound)
-            present(window);
+            present(window, change);
     }
 }
 
@@ -220,41 +212,24 @@ void QuakeMonitor::take_text_frame(const QByteArray &utf8)
 {
     if (utf8.size() <= k_inline_message_bytes) {
         ++handled_frames_;
-        if (const std::optional<PushMessage> message = read_push_frame(utf8))
-            take_push_message(*message);
+        carry_out(state_.take_frame(utf8, setup_.now(), settings()));
         return;
     }
     // Out of memory for one message: that message is lost, nothing else.
-    const bool started = run_on_worker<std::optional<PushMessage>>(
-        setup_.scheduler, this, [utf8] { return read_push_frame(utf8); },
-        [this](std::optional<PushMessage> message) {
+    const bool started = run_on_worker<std::optional<QuakeMessage>>(
+        setup_.scheduler, this, [utf8] { return read_frame(utf8); },
+        [this](std::optional<QuakeMessage> message) {
             ++handled_frames_;
             if (message)
-                take_push_message(*message);
+                take_message(*message);
         });
     if (!started)
         ++handled_frames_;
 }
 
-void QuakeMonitor::take_push_message(const PushMessage &message)
+void QuakeMonitor::take_message(const QuakeMessage &message)
 {
-    const AlertSettings now_set = settings();
-    if (now_set.enabled) {
-        // The socket may repeat a message, and the catch-up brings again what
-        // the socket already delivered; the poll may have brought a report
-        // first (while the socket was down).
-        if (!ledger_->first_message(message.id))
-            return;
-        if (message.code == k_code_quake_report) {
-            const std::optional<QString> key = push_report_key(message);
-            if (key && !ledger_->first_push_report(*key))
-                return;
-        }
-    }
-    // While alerts are off nothing is marked as taken, so that a road may
-    // bring it again once they are on; what is on screen still hears of
-    // cancellations and lifts.
-    carry_out(state_.take_message(message, setup_.now(), now_set));
+    carry_out(state_.take(message, setup_.now(), settings()));
 }
 
 void QuakeMonitor::catch_up()
@@ -266,7 +241,7 @@ void QuakeMonitor::catch_up()
     catch_up_running_ = true;
     struct CatchUp {
         bool reached = false;
-        std::vector<PushMessage> items;
+        std::vector<QuakeMessage> items;
     };
     const bool started = run_on_worker<CatchUp>(
         setup_.scheduler, this,
@@ -293,8 +268,8 @@ void QuakeMonitor::catch_up()
             catch_up_running_ = false;
             if (c.reached)
                 note_contact();
-            for (const PushMessage &item : c.items)
-                take_push_message(item);
+            for (const QuakeMessage &item : c.items)
+                take_message(item);
             ++finished_catch_ups_;
         });
     if (!started)

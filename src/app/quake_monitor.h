@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/alert_window.h"
 #include "common/polling_chain.h"
 #include "common/scheduler.h"
 #include "common/settings_record.h"
+#include "quake/alert_kind.h"
 #include "quake/alert_state.h"
 #include "quake/prefecture_map.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "quake/reconnect_backoff.h"
 #include "quake/report_evaluation.h"
 
@@ -19,7 +21,6 @@
 #include <memory>
 #include <optional>
 
-class AlertWindow;
 class ReportWindow;
 class EarlyWarningWindow;
 class HttpsClient;
@@ -34,13 +35,16 @@ class TsunamiWindow;
 //  - push: the service's WebSocket brings earthquake reports about a minute
 //    earlier, tsunami forecasts and early warnings, and after every
 //    (re)connect one /v2/history request catches up on what the socket missed.
-// A report is taken once whichever road brings it first (PushLedger). What the
-// screen shows for the messages is the alert state's to decide (AlertState);
-// the monitor carries it out with its three kinds of window, one of each at a
-// time. The prefecture boundaries their maps are drawn on are read once, on a
-// worker, as the monitor starts. A marker on the main window says when neither road has reached the
-// service for a minute.
+// Each road yields the same message, and the monitor only moves it into the
+// alert state (AlertState), which decides everything: whether it was brought
+// before, whether it is late, what the screen shows. The monitor carries that
+// out with its three kinds of window, one of each at a time, and says which
+// alarm each change sounds (alerted). The prefecture boundaries the windows'
+// maps are drawn on are read once, on a worker, as the monitor starts. A
+// marker on the main window says when neither road has reached the service
+// for a minute.
 class QuakeMonitor : public QObject {
+    Q_OBJECT
 public:
     struct Setup {
         std::shared_ptr<SettingsRecord> config;
@@ -50,10 +54,6 @@ public:
         std::shared_ptr<Scheduler> scheduler;
         int period_ms = 10'000;
         QWidget *main_window = nullptr;  // the alert windows' parent
-        // Told of every alert window the moment it is on screen: what an alert
-        // does beyond its window (its alarm, say) hangs here. Told again when a
-        // window on screen is brought up again for a stronger update.
-        std::function<void(AlertWindow *)> alert_shown;
 
         QUrl push_url;     // the WebSocket; empty: no push road
         QUrl history_url;  // the catch-up
@@ -78,12 +78,8 @@ public:
     // like. Only ever raised by the user's own request.
     void show_test_alert(const QString &area, int level);
 
-    // Puts an alert window on screen and tells alert_shown; every alert
-    // window reaches the screen this way.
-    void present(AlertWindow *window);
-
-    // One message from the socket or the catch-up, on the UI thread.
-    void take_push_message(const PushMessage &message);
+    // One message of any road, on the UI thread.
+    void take_message(const QuakeMessage &message);
 
     AlertWindow *alert_window() const;
     EarlyWarningWindow *early_warning_window() const;
@@ -94,16 +90,22 @@ public:
 
     const PollingChain &checks() const { return *checks_; }
     const QuakePushClient *push_client() const { return push_.get(); }
-    const PushLedger &ledger() const { return *ledger_; }
     // Catch-up requests that have ended, counted once their items were handled.
     int finished_catch_ups() const { return finished_catch_ups_; }
     // Text messages the socket delivered, counted once handled (or dropped).
     int handled_frames() const { return handled_frames_; }
 
+Q_SIGNALS:
+    // An alert window sounds: it has just opened, or came to the front again
+    // for a rise. `kind` is the alarm the change calls for (kind_of).
+    void alerted(AlertWindow *window, AlertKind kind);
+
 private:
     void carry_out(const ScreenChanges &changes);
+    // Puts a window on screen and says which alarm it sounds.
+    void present(AlertWindow *window, const ScreenChange &change);
     // Puts `window` in the place of its kind, closing the one there, and shows it.
-    template <class W> void open(QPointer<W> &place, W *window, AlertSlot slot);
+    template <class W> void open(QPointer<W> &place, W *window, const ScreenChange &change);
     AlertSettings settings() const;
     void take_text_frame(const QByteArray &utf8);
     void catch_up();
@@ -111,7 +113,6 @@ private:
     void tick();
 
     Setup setup_;
-    std::shared_ptr<PushLedger> ledger_;
     std::shared_ptr<PollingChain> checks_;
     std::unique_ptr<QuakePushClient> push_;
     QTimer *tick_timer_ = nullptr;

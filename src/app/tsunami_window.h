@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/alert_windows.h"
+#include "app/alert_window.h"
 #include "quake/alert_views.h"
 
 #include <QList>
@@ -17,20 +17,11 @@ class QLabel;
 class TsunamiWindow : public AlertWindow {
     Q_OBJECT
 public:
-    // Regions listed one to a line; more are summed up in one line.
-    static constexpr int k_area_lines = 5;
-
     TsunamiWindow(const TsunamiView &view, QWidget *main_window);
 
-    void present() override;
     void show_forecast(const TsunamiView &view);
 
-    TsunamiGrade grade() const { return grade_; }
-    bool lifted() const { return lifted_; }
-
 private:
-    TsunamiGrade grade_ = TsunamiGrade::None;
-    bool lifted_ = false;
     QWidget *panel_ = nullptr;
     QLabel *heading_label_ = nullptr;
     QLabel *prefecture_label_ = nullptr;

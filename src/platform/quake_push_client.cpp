@@ -3,7 +3,7 @@
 #include "platform/service_request.h"
 #include "platform/websocket_handshake.h"
 #include "platform/websocket_reader.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 
 #include <QPointer>
 #include <QRandomGenerator>

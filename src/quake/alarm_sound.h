@@ -2,8 +2,6 @@
 
 #include "quake/alert_kind.h"
 
-#include <memory>
-
 // Sounds an alert's chime. UI thread only; neither call blocks, and without a
 // sound device both quietly do nothing.
 class AlarmSound {
@@ -13,6 +11,3 @@ public:
     virtual void play(AlertKind kind) = 0;
     virtual void stop() = 0;
 };
-
-// Never makes a sound.
-std::shared_ptr<AlarmSound> make_null_alarm_sound();

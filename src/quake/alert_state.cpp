@@ -150,10 +150,21 @@ void AlertState::start_afresh_if_changed(const AlertSettings &settings)
     tsunami_forgotten_.reset();
 }
 
-ScreenChanges AlertState::take_message(const PushMessage &message, const QDateTime &now,
-                                       const AlertSettings &settings)
+ScreenChanges AlertState::take(const QuakeMessage &message, const QDateTime &now,
+                               const AlertSettings &settings)
 {
     start_afresh_if_changed(settings);
+    if (settings.enabled) {
+        // The poll's ids are of another list; it keeps its own rule for them.
+        if (message.road != Road::Poll && !ledger_.first_message(message.id))
+            return {};
+        if (message.code == k_code_quake_report) {
+            const std::optional<QString> key = quake_report_key(message.body);
+            if (key && !(message.road == Road::Poll ? ledger_.first_polled_report(*key)
+                                                    : ledger_.first_push_report(*key)))
+                return {};
+        }
+    }
     switch (message.code) {
     case k_code_quake_report:
         return take_report(message.body, now, settings.enabled);
@@ -166,11 +177,11 @@ ScreenChanges AlertState::take_message(const PushMessage &message, const QDateTi
     }
 }
 
-ScreenChanges AlertState::take_polled_report(const QJsonObject &report, const QDateTime &now,
-                                             const AlertSettings &settings)
+ScreenChanges AlertState::take_frame(const QByteArray &utf8, const QDateTime &now,
+                                     const AlertSettings &settings)
 {
-    start_afresh_if_changed(settings);
-    return take_report(report, now, settings.enabled);
+    const std::optional<QuakeMessage> message = read_frame(utf8);
+    return message ? take(*message, now, settings) : ScreenChanges{};
 }
 
 AlertState::Quake &AlertState::quake_for(const ReportSummary &summary)
@@ -311,7 +322,7 @@ bool AlertState::in_force(const Event &event, const Moment &at) const
     return !event.cancelled && event.warning.concerns && !event.done.passed(at);
 }
 
-ScreenChanges AlertState::take_early_warning(const PushMessage &message, const QDateTime &now, bool enabled)
+ScreenChanges AlertState::take_early_warning(const QuakeMessage &message, const QDateTime &now, bool enabled)
 {
     std::optional<EarlyWarning> warning = read_early_warning(message.body, decided_for_->my_area);
     if (!warning || warning->test)
@@ -464,7 +475,7 @@ ScreenChanges AlertState::forget_old_tsunami(const Moment &at)
     return out;
 }
 
-ScreenChanges AlertState::take_tsunami(const PushMessage &message, const QDateTime &now, bool enabled)
+ScreenChanges AlertState::take_tsunami(const QuakeMessage &message, const QDateTime &now, bool enabled)
 {
     const QString &prefecture = decided_for_->my_area;
     const std::optional<TsunamiForecast> forecast = read_tsunami_forecast(message.body, prefecture);

@@ -3,8 +3,8 @@
 #include "common/settings_record.h"
 #include "quake/alert_kind.h"
 #include "quake/alert_views.h"
-#include "quake/push_message.h"
 #include "quake/quake_identity.h"
+#include "quake/quake_message.h"
 #include "quake/report_evaluation.h"
 
 #include <QDateTime>
@@ -19,9 +19,16 @@
 
 // The alert rules of the earthquake monitor, kept apart from its windows as a
 // media player keeps its playback state apart from its buttons: the state
-// takes one message at a time (from either road), the time, the settings and
-// what the user did, and says what the screen must do. The monitor only
-// carries that out.
+// takes one message at a time (from any road), the time, the settings and
+// what the user did, and says what the screen must do. The monitor only moves
+// the messages in and carries that out.
+//
+// Every road brings the same message to the one entry, take(), which decides
+// what a message may still do: one already brought (the socket repeats
+// itself, the catch-up brings again what the socket delivered, the poll
+// serves a pushed report a minute later under another id) does nothing, and
+// while alerts are off nothing is marked as brought, so that a road may bring
+// it again once they are on.
 //
 // Three kinds of window, one of each on screen at most: the report of a quake
 // (full screen from 5弱 in the prefecture, else a pop-up), the early warning
@@ -117,12 +124,10 @@ public:
     // (QElapsedTimer's when not given); tests move their own.
     explicit AlertState(std::function<qint64()> steady_ms = {});
 
-    // A message of the push roads (the socket, the catch-up) at `now`.
-    ScreenChanges take_message(const PushMessage &message, const QDateTime &now,
-                               const AlertSettings &settings);
-    // The newest report of the poll at `now`.
-    ScreenChanges take_polled_report(const QJsonObject &report, const QDateTime &now,
-                                     const AlertSettings &settings);
+    // One message of any road at `now`.
+    ScreenChanges take(const QuakeMessage &message, const QDateTime &now, const AlertSettings &settings);
+    // A text frame of the socket (UTF-8), read, then taken as above.
+    ScreenChanges take_frame(const QByteArray &utf8, const QDateTime &now, const AlertSettings &settings);
     // The clock moved on: windows whose time is up close.
     ScreenChanges tick(const QDateTime &now);
     // The window of `slot` went (the user closed it, or it closed itself).
@@ -131,6 +136,8 @@ public:
     ScreenChanges drill(const QString &area, int level);
     // A report window with these texts, tied to no quake.
     ScreenChanges show_report(bool full, const std::optional<QString> &place, const Intensity &max_i);
+
+    const MessageLedger &ledger() const { return ledger_; }
 
     // What each window shows now; nothing when it is not on screen.
     std::optional<ReportView> report_on_screen() const;
@@ -192,8 +199,8 @@ private:
     Moment moment(const QDateTime &now) const;
     void start_afresh_if_changed(const AlertSettings &settings);
     ScreenChanges take_report(const QJsonObject &report, const QDateTime &now, bool enabled);
-    ScreenChanges take_early_warning(const PushMessage &message, const QDateTime &now, bool enabled);
-    ScreenChanges take_tsunami(const PushMessage &message, const QDateTime &now, bool enabled);
+    ScreenChanges take_early_warning(const QuakeMessage &message, const QDateTime &now, bool enabled);
+    ScreenChanges take_tsunami(const QuakeMessage &message, const QDateTime &now, bool enabled);
     Quake &quake_for(const ReportSummary &summary);
     const Quake *quake_by_id(std::optional<int> id) const;
     Event *event_by_id(const QString &id);
@@ -204,6 +211,7 @@ private:
 
     std::function<qint64()> steady_ms_;
     std::optional<AlertArea> decided_for_;
+    MessageLedger ledger_;
 
     std::vector<Quake> quakes_;
     int next_quake_id_ = 1;

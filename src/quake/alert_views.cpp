@@ -1,6 +1,5 @@
 #include "quake/alert_views.h"
 
-
 QString alert_place_text(const std::optional<QString> &place)
 {
     // Early reports (ScalePrompt) give the epicentre as "" until it is known.
@@ -81,8 +80,13 @@ TsunamiView tsunami_view(const QString &prefecture, const TsunamiForecast &forec
     view.heading_text = tsunami_grade_text(forecast.grade);
     view.colours = tsunami_colours(forecast.grade);
     view.prefecture_text = prefecture + QStringLiteral("の沿岸");
-    for (const TsunamiAreaForecast &area : forecast.areas)
-        view.area_lines << tsunami_area_text(area);
+    const qsizetype count = forecast.areas.size();
+    // With more regions than lines, the last line sums up the rest.
+    const qsizetype listed = count > k_tsunami_area_lines ? k_tsunami_area_lines - 1 : count;
+    for (qsizetype i = 0; i < listed; ++i)
+        view.area_lines << tsunami_area_text(forecast.areas[i]);
+    if (listed < count)
+        view.more_text = QStringLiteral("ほか %1 区域").arg(count - listed);
     view.map = tsunami_map_view(forecast.coasts, prefecture);
     return view;
 }
@@ -90,5 +94,6 @@ TsunamiView tsunami_view(const QString &prefecture, const TsunamiForecast &forec
 TsunamiView lifted_tsunami_view(TsunamiView shown)
 {
     shown.status_text = QStringLiteral("解除");
+    shown.lifted = true;
     return shown;
 }

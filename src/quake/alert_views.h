@@ -69,13 +69,21 @@ struct TsunamiView {
     QString heading_text;     // "津波警報"
     AlertColours colours;     // the grade's
     QString prefecture_text;  // "千葉県の沿岸"
-    QStringList area_lines;   // each region of the prefecture, in the order given
-    QString status_text;      // "解除" once lifted, else ""
+    // The prefecture's regions in the order given, one to a line; beyond
+    // k_tsunami_area_lines the last line sums up the rest in `more_text`
+    // ("ほか 3 区域").
+    QStringList area_lines;
+    QString more_text;
+    QString status_text;  // "解除" once lifted, else ""
+    bool lifted = false;
     TsunamiGrade grade = TsunamiGrade::None;
     QuakeMapView map;  // every prefecture whose coast is under the forecast, by grade
 
     bool operator==(const TsunamiView &) const = default;
 };
+
+// Lines a tsunami window gives the regions, the summing-up line among them.
+inline constexpr qsizetype k_tsunami_area_lines = 5;
 
 TsunamiView tsunami_view(const QString &prefecture, const TsunamiForecast &forecast);
 // The same window once the forecast no longer names the prefecture.

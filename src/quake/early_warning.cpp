@@ -1,6 +1,6 @@
 #include "quake/early_warning.h"
 
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "quake/region_tables.h"
 
 #include <QJsonArray>

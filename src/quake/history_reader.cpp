@@ -158,13 +158,15 @@ void HistoryReader::end_item()
     const QJsonValue value = doc.array().first();
     if (!value.isObject())
         return;
-    if (std::optional<PushMessage> m = read_push_message(value.toObject()))
+    if (std::optional<QuakeMessage> m = read_message(value.toObject())) {
+        m->road = Road::CatchUp;
         messages_.push_back(std::move(*m));
+    }
 }
 
-std::vector<PushMessage> HistoryReader::take()
+std::vector<QuakeMessage> HistoryReader::take()
 {
-    std::vector<PushMessage> out;
+    std::vector<QuakeMessage> out;
     if (where_ != Where::Done)
         return out;
     out.swap(messages_);
@@ -173,7 +175,7 @@ std::vector<PushMessage> HistoryReader::take()
     return out;
 }
 
-std::vector<PushMessage> read_history(QByteArrayView body, int limit)
+std::vector<QuakeMessage> read_history(QByteArrayView body, int limit)
 {
     HistoryReader reader(limit);
     reader.feed(body);

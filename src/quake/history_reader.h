@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -35,7 +35,7 @@ public:
     // ones showed; items of other codes or shapes are skipped. None unless the
     // array read well up to its end or its `limit`-th item: an answer cut
     // short, or not JSON, gives nothing rather than a part.
-    std::vector<PushMessage> take();
+    std::vector<QuakeMessage> take();
 
 private:
     enum class Where { Start, FirstItem, NextItem, InItem, AfterItem, Done, Broken };
@@ -47,7 +47,7 @@ private:
     const int limit_;
     Where where_ = Where::Start;
     int count_ = 0;
-    std::vector<PushMessage> messages_;
+    std::vector<QuakeMessage> messages_;
 
     // The item in progress.
     QByteArray item_;
@@ -58,4 +58,4 @@ private:
 };
 
 // A whole /v2/history body read as above.
-std::vector<PushMessage> read_history(QByteArrayView body, int limit);
+std::vector<QuakeMessage> read_history(QByteArrayView body, int limit);

@@ -52,6 +52,14 @@ QString number_text(double value)
 
 }  // namespace
 
+QString format_intensity(const QString &raw)
+{
+    for (const Step &s : steps())
+        if (raw == number_text(s.tenfold))
+            return s.label.toString();
+    return raw;
+}
+
 Intensity Intensity::from_scale(double code)
 {
     static const std::array<std::pair<int, int>, 11> codes = {{
@@ -133,9 +141,7 @@ QString Intensity::label() const
 {
     switch (kind_) {
     case Kind::Tenfold:
-        if (const Step *s = step_of(tenfold_))
-            return s->label.toString();
-        return number_text(tenfold_);
+        return format_intensity(number_text(tenfold_));
     case Kind::Text:
         return text_;
     case Kind::OrMore:

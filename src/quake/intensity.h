@@ -17,6 +17,11 @@
 // 5弱, 46 for "5弱 or more, estimated" (the station has not reported yet), 50
 // 5強, 55 6弱, 60 6強, 70 7, 0 for 0, -1 unknown, and 99 "or more" as the upper
 // bound of a prediction.
+// The label of an intensity code given as text, by the alerts' table of ten
+// codes ("10" "1" … "40" "4", "45" "4強", "50" "5弱", "55" "5強", "60" "6弱",
+// "65" "6強", "70" "7"); any other text, 46 among them, comes back unchanged.
+QString format_intensity(const QString &raw);
+
 class Intensity {
 public:
     // Nothing known, as the service's -1.

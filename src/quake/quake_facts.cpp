@@ -1,7 +1,7 @@
 #include "quake/quake_facts.h"
 
 #include "common/settings_record.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 
 #include <QJsonArray>
 #include <QJsonValue>

@@ -1,6 +1,6 @@
 #include "quake/report_evaluation.h"
 
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -210,33 +210,4 @@ std::optional<QuakeAlert> alert_for(const ReportSummary &summary, int min_intens
     alert.place = summary.place;
     alert.max_i = summary.max_i;
     return alert;
-}
-
-std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QString &my_area,
-                                          int min_intensity)
-{
-    const std::optional<ReportSummary> summary = summarize_report(report, my_area);
-    if (!summary)
-        return std::nullopt;
-    return alert_for(*summary, min_intensity);
-}
-
-QuakeDecision decide_on_response(const QByteArray &body, const QJsonValue &last_eq_id,
-                                 const std::function<AlertArea()> &read_area,
-                                 const std::function<bool(const QJsonObject &)> &first_evaluation)
-{
-    QuakeDecision decision;
-    const std::optional<NewReport> fresh = newest_unseen_report(body, last_eq_id);
-    if (!fresh)
-        return decision;
-    decision.remember = fresh->id;
-    if (first_evaluation && !first_evaluation(fresh->report))
-        return decision;
-    decision.area = read_area();
-    decision.summary = summarize_report(fresh->report, decision.area.my_area);
-    if (!decision.summary)
-        return decision;
-    decision.alert = alert_for(*decision.summary, decision.area.min_intensity);
-    decision.report = fresh->report;
-    return decision;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/settings_record.h"
-#include "quake/geo_point.h"
 #include "quake/alert_kind.h"
+#include "quake/geo_point.h"
 #include "quake/intensity.h"
 
 #include <QByteArray>
@@ -12,7 +12,6 @@
 #include <QJsonValue>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 // Earthquake reports as the P2P earthquake-information service (JSON API v2,
@@ -50,8 +49,12 @@ struct ReportSummary {
     bool prompt = false;  // a prompt report: its time is the minute of detection
 };
 
-// Reads a report for `my_area` under the same rules as evaluate_report; nothing
-// when a member has a kind the format does not allow.
+// Reads a report for `my_area`: the strongest intensity observed at points
+// whose address contains it (or whose `pref` is it). Nothing when a member has
+// a kind the format does not allow: `points` not an array of objects, an
+// `addr` of another kind, a point of the prefecture with an intensity that is
+// neither a number nor a text holding a decimal integer, `earthquake` or
+// `hypocenter` not an object, a `name` neither text nor null.
 std::optional<ReportSummary> summarize_report(const QJsonObject &report, const QString &my_area);
 
 // The alert a summary calls for against `min_intensity`; nothing below it.
@@ -67,29 +70,3 @@ struct NewReport {
 // not JSON, not an array, empty, its first element is not an object, or that
 // report carries `last_eq_id` (already evaluated). Only element 0 is read.
 std::optional<NewReport> newest_unseen_report(const QByteArray &body, const QJsonValue &last_eq_id);
-
-// Decides on one report: the strongest intensity observed in `my_area` against
-// `min_intensity` (1 to 4); a full-screen alert from intensity 5 up. Nothing when
-// it stays below, and nothing when a member has a kind the format does not allow.
-std::optional<QuakeAlert> evaluate_report(const QJsonObject &report, const QString &my_area,
-                                          int min_intensity);
-
-// One check after the response arrived. `remember` is set as soon as a new report
-// is seen, before anything else of it is read, so a report whose evaluation then
-// fails is still not evaluated again.
-struct QuakeDecision {
-    std::optional<QJsonValue> remember;
-    std::optional<ReportSummary> summary;  // set whenever the report was read for the prefecture
-    std::optional<QuakeAlert> alert;
-    QJsonObject report;  // the report read, with `summary`
-    AlertArea area;      // and the settings it was read for
-};
-
-// `read_area` is called once, and only when a new report has arrived: the
-// prefecture and the minimum are read together at that moment, not earlier.
-// `first_evaluation`, when given, is asked right after the new id is
-// remembered; false means another road evaluated this report already, and
-// the check ends there.
-QuakeDecision decide_on_response(const QByteArray &body, const QJsonValue &last_eq_id,
-                                 const std::function<AlertArea()> &read_area,
-                                 const std::function<bool(const QJsonObject &)> &first_evaluation = {});

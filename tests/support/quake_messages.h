@@ -1,6 +1,6 @@
 #pragma once
 
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "support/test_data.h"
 
 #include <QCryptographicHash>
@@ -161,9 +161,9 @@ inline QJsonObject changed(const QString &recipe)
     return body;
 }
 
-inline PushMessage message_of(const QJsonObject &body)
+inline QuakeMessage message_of(const QJsonObject &body)
 {
-    const std::optional<PushMessage> m = read_push_message(body);
+    const std::optional<QuakeMessage> m = read_message(body);
     if (!m)
         qFatal("not a message: %s", QJsonDocument(body).toJson(QJsonDocument::Compact).constData());
     return *m;

@@ -3,19 +3,21 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QSet>
 #include <QString>
 
 #include <deque>
-#include <mutex>
 #include <optional>
 #include <vector>
 
-// Messages of the earthquake service's push roads: the WebSocket (/v2/ws), one
-// JSON object per text frame, and the catch-up list (/v2/history), a JSON array
-// of the same objects, newest first. Both carry the stored record's ObjectId, the
-// socket as `_id` and the list as `id`. The /v2/jma/quake list serves the same
-// earthquake reports from another collection under a different `id`.
+// Messages of the earthquake service, whichever of its three roads brings
+// them: the WebSocket (/v2/ws), one JSON object per text frame; the catch-up
+// list (/v2/history), a JSON array of the same objects, newest first; and the
+// poll (/v2/jma/quake), whose newest report is all that is read of it. The
+// first two carry the stored record's ObjectId, the socket as `_id` and the
+// list as `id`; the poll's list serves the same earthquake reports from
+// another collection under a different `id`.
 
 // The codes taken: an earthquake report (551), a tsunami forecast (552) and an
 // earthquake early warning (556). The others (554, 555, 561, 9611) are the
@@ -28,11 +30,16 @@ inline constexpr int k_code_early_warning = 556;
 // station of a great earthquake is a few hundred kilobytes).
 inline constexpr qsizetype k_max_push_frame = 4 * 1024 * 1024;
 
-struct PushMessage {
+// The road a message came by.
+enum class Road { Socket, CatchUp, Poll };
+
+struct QuakeMessage {
     int code = 0;
     QString id;            // `_id` or `id`
-    QDateTime issue_time;  // `issue.time`: when JMA issued it (not `time`, the service's receipt)
+    QDateTime issue_time;  // `issue.time`: when JMA issued it (not `time`, the service's receipt); invalid
+                           // when a polled report gives none
     QJsonObject body;
+    Road road = Road::Socket;
 };
 
 // The service writes times in JST without an offset: "2024/01/01 16:10:09",
@@ -46,11 +53,16 @@ std::optional<QDateTime> service_time(const QString &text);
 // `issue.eventId` and, unless cancelled, `earthquake` and `areas`; a 552 with
 // `areas` unless cancelled.
 // Nothing for another code or another shape.
-std::optional<PushMessage> read_push_message(const QJsonObject &object);
+std::optional<QuakeMessage> read_message(const QJsonObject &object);
 
 // One text frame's bytes (UTF-8). Nothing when larger than k_max_push_frame,
-// not a JSON object, or not a message read_push_message takes.
-std::optional<PushMessage> read_push_frame(const QByteArray &utf8);
+// not a JSON object, or not a message read_message takes.
+std::optional<QuakeMessage> read_frame(const QByteArray &utf8);
+
+// The poll's newest report as a message: the poll's own `id`, whatever its
+// kind, written as JSON text; its issue time when it gives one. Every other
+// member is the evaluation's to judge.
+QuakeMessage polled_message(const QJsonObject &report, const QJsonValue &id);
 
 // What tells one JMA report from another whichever road brought it, since the
 // ids differ between /v2/jma/quake and the push roads: for an earthquake report
@@ -61,7 +73,7 @@ std::optional<QString> quake_report_key(const QJsonObject &report);
 // The same for any message taken: a tsunami forecast by issue type, time and
 // cancellation, an early warning by event, serial, issue time and cancellation
 // (a cancellation may repeat the serial of the warning it cancels).
-std::optional<QString> push_report_key(const PushMessage &message);
+std::optional<QString> message_key(const QuakeMessage &message);
 
 // Items that the push roads bring late (a catch-up after hours offline, records
 // the service registered again days after the event) never alert: JMA issued
@@ -87,16 +99,15 @@ private:
     std::deque<QString> order_;
 };
 
-// What the earthquake monitor's roads have already handled, shared by the
-// poll's worker and the UI thread: message ids of the socket and the catch-up,
-// and the report keys each road evaluated. Each set keeps the newest few
-// hundred entries, far more than the service publishes in the time a message
-// can come back.
+// What the roads have already brought: message ids of the socket and the
+// catch-up, and the report keys each road evaluated. Each set keeps the newest
+// few hundred entries, far more than the service publishes in the time a
+// message can come back. Not thread-safe.
 //
 // A report evaluated by one road does nothing when the other brings it. The
 // poll alone keeps its own rule: a new id is evaluated even if its report
 // reads the same as the last (it only ever looks at the newest report).
-class PushLedger {
+class MessageLedger {
 public:
     static constexpr std::size_t k_capacity = 512;
 
@@ -112,7 +123,6 @@ public:
     std::size_t report_count() const;  // keys of both roads
 
 private:
-    mutable std::mutex mutex_;
     SeenSet messages_{k_capacity};
     SeenSet pushed_{k_capacity};
     SeenSet polled_{k_capacity};

@@ -1,5 +1,5 @@
 #include "quake/history_reader.h"
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 #include "quake/reconnect_backoff.h"
 #include "quake/report_evaluation.h"
 #include "support/test_data.h"
@@ -45,7 +45,7 @@ QDateTime jst(int y, int mo, int d, int h, int mi, int s, int ms = 0)
 
 }  // namespace
 
-class TestPushMessages : public QObject {
+class TestQuakeMessage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void service_times_data();
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void reconnect_delays();
 };
 
-void TestPushMessages::service_times_data()
+void TestQuakeMessage::service_times_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDateTime>("time");  // invalid: none
@@ -88,7 +88,7 @@ void TestPushMessages::service_times_data()
     QTest::newRow("sign") << "2023/09/11 -1:03:25" << QDateTime();
 }
 
-void TestPushMessages::service_times()
+void TestQuakeMessage::service_times()
 {
     QFETCH(QString, text);
     QFETCH(QDateTime, time);
@@ -100,7 +100,7 @@ void TestPushMessages::service_times()
     }
 }
 
-void TestPushMessages::frames_data()
+void TestQuakeMessage::frames_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<int>("code");  // 0: dropped
@@ -193,12 +193,12 @@ void TestPushMessages::frames_data()
     QTest::newRow("invalid UTF-8 inside a text") << broken << 0 << QString();
 }
 
-void TestPushMessages::frames()
+void TestQuakeMessage::frames()
 {
     QFETCH(QByteArray, frame);
     QFETCH(int, code);
     QFETCH(QString, id);
-    const std::optional<PushMessage> message = read_push_frame(frame);
+    const std::optional<QuakeMessage> message = read_frame(frame);
     QCOMPARE(message ? message->code : 0, code);
     if (message) {
         QCOMPARE(message->id, id);
@@ -206,18 +206,18 @@ void TestPushMessages::frames()
     }
 }
 
-void TestPushMessages::frame_over_the_cap_is_dropped()
+void TestQuakeMessage::frame_over_the_cap_is_dropped()
 {
     // A real report with white space after it, which JSON allows, past 4 MiB.
     QByteArray frame = push_fixture(QStringLiteral("551-01-ws-sandbox-scaleprompt.json"));
-    QVERIFY(read_push_frame(frame));
+    QVERIFY(read_frame(frame));
     frame += QByteArray(k_max_push_frame - frame.size(), ' ');
-    QVERIFY(read_push_frame(frame));
+    QVERIFY(read_frame(frame));
     frame += ' ';
-    QVERIFY(!read_push_frame(frame));
+    QVERIFY(!read_frame(frame));
 }
 
-void TestPushMessages::history_items_oldest_first()
+void TestQuakeMessage::history_items_oldest_first()
 {
     QJsonArray items;  // newest first, as served
     items << as_history_item(object_of(push_fixture(QStringLiteral("551-03-ws-sandbox-detailscale.json"))));
@@ -226,14 +226,14 @@ void TestPushMessages::history_items_oldest_first()
     items << as_history_item(object_of(push_fixture(QStringLiteral("551-02-ws-sandbox-destination.json"))));
     items << object_of(push_fixture(QStringLiteral("556-03-abridged-2026-04-01-ibaraki-serial1.json")));
     items << as_history_item(object_of(push_fixture(QStringLiteral("551-01-ws-sandbox-scaleprompt.json"))));
-    const std::vector<PushMessage> read = read_history(QJsonDocument(items).toJson(), 20);
+    const std::vector<QuakeMessage> read = read_history(QJsonDocument(items).toJson(), 20);
     QCOMPARE(read.size(), std::size_t(3));
     QCOMPARE(read[0].id, QStringLiteral("69d322b4e72797fa8af3285a"));
     QCOMPARE(read[1].id, QStringLiteral("69d322d2e72797fa8af3285b"));
     QCOMPARE(read[2].id, QStringLiteral("69d322f0e72797fa8af3285c"));
 }
 
-void TestPushMessages::history_read_no_further_than_asked_data()
+void TestQuakeMessage::history_read_no_further_than_asked_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("limit");
@@ -279,15 +279,15 @@ void TestPushMessages::history_read_no_further_than_asked_data()
     row("an item nested 100,000 deep", deep, 20, {}, deep.size() - 1);
 }
 
-void TestPushMessages::history_read_no_further_than_asked()
+void TestQuakeMessage::history_read_no_further_than_asked()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, limit);
     QFETCH(QStringList, ids);
     QFETCH(qsizetype, wanted);
-    const auto ids_of = [](const std::vector<PushMessage> &messages) {
+    const auto ids_of = [](const std::vector<QuakeMessage> &messages) {
         QStringList out;
-        for (const PushMessage &m : messages)
+        for (const QuakeMessage &m : messages)
             out << m.id;
         return out;
     };
@@ -301,7 +301,7 @@ void TestPushMessages::history_read_no_further_than_asked()
     QCOMPARE(ids_of(reader.take()), ids);
 }
 
-void TestPushMessages::history_limit_of_url_data()
+void TestQuakeMessage::history_limit_of_url_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<int>("limit");
@@ -313,14 +313,14 @@ void TestPushMessages::history_limit_of_url_data()
     QTest::newRow("not a number") << base + "&limit=all" << 10;
 }
 
-void TestPushMessages::history_limit_of_url()
+void TestQuakeMessage::history_limit_of_url()
 {
     QFETCH(QString, url);
     QFETCH(int, limit);
     QCOMPARE(history_limit(QUrl(url)), limit);
 }
 
-void TestPushMessages::report_key_finds_one_report_on_every_road()
+void TestQuakeMessage::report_key_finds_one_report_on_every_road()
 {
     // The socket's frame, the catch-up's item and the poll's record of one report.
     const QJsonObject frame = object_of(push_fixture(QStringLiteral("551-tokyo-5plus-ws.json")));
@@ -330,13 +330,13 @@ void TestPushMessages::report_key_finds_one_report_on_every_road()
             .at(0)
             .toObject();
     QVERIFY(frame.value(QLatin1String("_id")) != polled.value(QLatin1String("id")));
-    const std::optional<PushMessage> pushed = read_push_message(frame);
-    const std::optional<PushMessage> caught_up = read_push_message(as_history_item(frame));
+    const std::optional<QuakeMessage> pushed = read_message(frame);
+    const std::optional<QuakeMessage> caught_up = read_message(as_history_item(frame));
     QVERIFY(pushed && caught_up);
     QCOMPARE(pushed->id, caught_up->id);
-    const std::optional<QString> key = push_report_key(*pushed);
+    const std::optional<QString> key = message_key(*pushed);
     QVERIFY(key);
-    QCOMPARE(push_report_key(*caught_up), key);
+    QCOMPARE(message_key(*caught_up), key);
     QCOMPARE(quake_report_key(polled), key);
 
     // Older records write an hour without its leading zero; the key does not care.
@@ -349,7 +349,7 @@ void TestPushMessages::report_key_finds_one_report_on_every_road()
     QVERIFY(!quake_report_key(QJsonObject()));
 }
 
-void TestPushMessages::report_keys_tell_reports_apart()
+void TestQuakeMessage::report_keys_tell_reports_apart()
 {
     // Every real report at hand, of every road: no two share a key.
     QHash<QString, QString> seen;
@@ -371,15 +371,15 @@ void TestPushMessages::report_keys_tell_reports_apart()
     QCOMPARE(seen.size(), 16);
 
     // Early warnings: a cancellation repeats the serial of the warning it cancels.
-    const std::optional<PushMessage> serial2 =
-        read_push_frame(push_fixture(QStringLiteral("556-tokyo-serial2.json")));
-    const std::optional<PushMessage> cancelled =
-        read_push_frame(push_fixture(QStringLiteral("556-tokyo-cancelled.json")));
+    const std::optional<QuakeMessage> serial2 =
+        read_frame(push_fixture(QStringLiteral("556-tokyo-serial2.json")));
+    const std::optional<QuakeMessage> cancelled =
+        read_frame(push_fixture(QStringLiteral("556-tokyo-cancelled.json")));
     QVERIFY(serial2 && cancelled);
-    QVERIFY(push_report_key(*serial2) != push_report_key(*cancelled));
+    QVERIFY(message_key(*serial2) != message_key(*cancelled));
 }
 
-void TestPushMessages::stale_items_data()
+void TestQuakeMessage::stale_items_data()
 {
     QTest::addColumn<int>("age_s");
     QTest::addColumn<bool>("stale");
@@ -390,7 +390,7 @@ void TestPushMessages::stale_items_data()
     QTest::newRow("from a clock a little ahead") << -30 << false;
 }
 
-void TestPushMessages::stale_items()
+void TestQuakeMessage::stale_items()
 {
     QFETCH(int, age_s);
     QFETCH(bool, stale);
@@ -400,7 +400,7 @@ void TestPushMessages::stale_items()
     QCOMPARE(is_stale(issued, issued.addSecs(age_s).toUTC()), stale);
 }
 
-void TestPushMessages::seen_set_is_bounded()
+void TestQuakeMessage::seen_set_is_bounded()
 {
     SeenSet seen(3);
     QVERIFY(seen.insert(QStringLiteral("a")));
@@ -413,17 +413,17 @@ void TestPushMessages::seen_set_is_bounded()
     QVERIFY(seen.contains(QStringLiteral("b")));
     QVERIFY(seen.insert(QStringLiteral("a")));
 
-    SeenSet many(PushLedger::k_capacity);
+    SeenSet many(MessageLedger::k_capacity);
     for (int i = 0; i < 10'000; ++i)
         many.insert(QString::number(i));
-    QCOMPARE(many.size(), PushLedger::k_capacity);
+    QCOMPARE(many.size(), MessageLedger::k_capacity);
     QVERIFY(many.contains(QStringLiteral("9999")));
     QVERIFY(!many.contains(QStringLiteral("0")));
 }
 
-void TestPushMessages::ledger_shares_reports_between_roads()
+void TestQuakeMessage::ledger_shares_reports_between_roads()
 {
-    PushLedger ledger;
+    MessageLedger ledger;
     QVERIFY(ledger.first_message(QStringLiteral("id1")));
     QVERIFY(!ledger.first_message(QStringLiteral("id1")));
 
@@ -442,11 +442,11 @@ void TestPushMessages::ledger_shares_reports_between_roads()
         ledger.first_push_report(QStringLiteral("p%1").arg(i));
         ledger.first_polled_report(QStringLiteral("q%1").arg(i));
     }
-    QCOMPARE(ledger.message_count(), PushLedger::k_capacity);
-    QCOMPARE(ledger.report_count(), 2 * PushLedger::k_capacity);
+    QCOMPARE(ledger.message_count(), MessageLedger::k_capacity);
+    QCOMPARE(ledger.report_count(), 2 * MessageLedger::k_capacity);
 }
 
-void TestPushMessages::reconnect_delays_data()
+void TestQuakeMessage::reconnect_delays_data()
 {
     QTest::addColumn<int>("step");
     QTest::addColumn<int>("shortest");
@@ -458,7 +458,7 @@ void TestPushMessages::reconnect_delays_data()
     QTest::newRow("thirtieth: still the cap") << 29 << 48'000 << 60'000;
 }
 
-void TestPushMessages::reconnect_delays()
+void TestQuakeMessage::reconnect_delays()
 {
     QFETCH(int, step);
     QFETCH(int, shortest);
@@ -477,5 +477,5 @@ void TestPushMessages::reconnect_delays()
     QCOMPARE(reconnect_delay_ms(step, std::nan(""), timings), reconnect_delay_ms(step, 0.0, timings));
 }
 
-QTEST_GUILESS_MAIN(TestPushMessages)
-#include "test_push_messages.moc"
+QTEST_GUILESS_MAIN(TestQuakeMessage)
+#include "test_quake_message.moc"

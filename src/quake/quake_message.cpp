@@ -1,4 +1,4 @@
-#include "quake/push_message.h"
+#include "quake/quake_message.h"
 
 #include "quake/report_evaluation.h"
 
@@ -115,7 +115,7 @@ std::optional<QDateTime> service_time(const QString &text)
     return QDateTime(day, time, QTimeZone(k_jst_offset_s));
 }
 
-std::optional<PushMessage> read_push_message(const QJsonObject &object)
+std::optional<QuakeMessage> read_message(const QJsonObject &object)
 {
     const QJsonValue code = object.value(QLatin1String("code"));
     if (!code.isDouble())
@@ -139,7 +139,7 @@ std::optional<PushMessage> read_push_message(const QJsonObject &object)
     if (!issue_time)
         return std::nullopt;
 
-    PushMessage message;
+    QuakeMessage message;
     message.code = static_cast<int>(c);
     switch (message.code) {
     case k_code_quake_report:
@@ -161,7 +161,7 @@ std::optional<PushMessage> read_push_message(const QJsonObject &object)
     return message;
 }
 
-std::optional<PushMessage> read_push_frame(const QByteArray &utf8)
+std::optional<QuakeMessage> read_frame(const QByteArray &utf8)
 {
     if (utf8.size() > k_max_push_frame)
         return std::nullopt;
@@ -169,7 +169,20 @@ std::optional<PushMessage> read_push_frame(const QByteArray &utf8)
     const QJsonDocument doc = QJsonDocument::fromJson(utf8, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
-    return read_push_message(doc.object());
+    return read_message(doc.object());
+}
+
+QuakeMessage polled_message(const QJsonObject &report, const QJsonValue &id)
+{
+    QuakeMessage message;
+    message.code = k_code_quake_report;
+    message.id = QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact));
+    if (const std::optional<QDateTime> issued = service_time(
+            report.value(QLatin1String("issue")).toObject().value(QLatin1String("time")).toString()))
+        message.issue_time = *issued;
+    message.body = report;
+    message.road = Road::Poll;
+    return message;
 }
 
 std::optional<QString> quake_report_key(const QJsonObject &report)
@@ -183,7 +196,7 @@ std::optional<QString> quake_report_key(const QJsonObject &report)
              time_key(text_member(earthquake, "time")));
 }
 
-std::optional<QString> push_report_key(const PushMessage &message)
+std::optional<QString> message_key(const QuakeMessage &message)
 {
     const QJsonObject issue = message.body.value(QLatin1String("issue")).toObject();
     const QString cancelled = message.body.value(QLatin1String("cancelled")).toBool()
@@ -227,37 +240,32 @@ bool SeenSet::insert(const QString &text)
     return true;
 }
 
-bool PushLedger::first_message(const QString &id)
+bool MessageLedger::first_message(const QString &id)
 {
-    std::lock_guard lock(mutex_);
     return messages_.insert(id);
 }
 
-bool PushLedger::first_push_report(const QString &key)
+bool MessageLedger::first_push_report(const QString &key)
 {
-    std::lock_guard lock(mutex_);
     if (polled_.contains(key))
         return false;
     return pushed_.insert(key);
 }
 
-bool PushLedger::first_polled_report(const QString &key)
+bool MessageLedger::first_polled_report(const QString &key)
 {
-    std::lock_guard lock(mutex_);
     if (pushed_.contains(key))
         return false;
     polled_.insert(key);
     return true;
 }
 
-std::size_t PushLedger::message_count() const
+std::size_t MessageLedger::message_count() const
 {
-    std::lock_guard lock(mutex_);
     return messages_.size();
 }
 
-std::size_t PushLedger::report_count() const
+std::size_t MessageLedger::report_count() const
 {
-    std::lock_guard lock(mutex_);
     return pushed_.size() + polled_.size();
 }
