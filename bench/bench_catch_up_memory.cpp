@@ -15,6 +15,7 @@
 
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
+#include "event_wait.h"
 #include "platform/https_client.h"
 #include "platform/memory_tuning.h"
 #include "platform/quake_push_client.h"
@@ -101,25 +102,8 @@ struct Rig {
 
     QuakeMonitor &monitor() const { return app->quake_monitor(); }
 
-    // Runs the event loop until `done`; the heartbeat only bounds the wait.
-    template <class Done> void wait_for(Done done, int bound_ms = 60'000)
-    {
-        QTimer heartbeat;
-        heartbeat.start(20);
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < bound_ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (!done())
-            qFatal("bench: the awaited event never came");
-    }
-
-    void idle_for(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        wait_for([&t, ms] { return t.elapsed() >= ms; }, ms + 1'000);
-    }
+    template <class Done> void wait_for(Done done, int bound_ms = 60'000) { bench::wait_for(done, bound_ms); }
+    void idle_for(int ms) { bench::idle_for(ms); }
 };
 
 void oversized_catch_up(benchmark::State &state)

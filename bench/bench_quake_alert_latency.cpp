@@ -21,6 +21,7 @@
 #include "app/dashboard_app.h"
 #include "app/quake_monitor.h"
 #include "app/report_window.h"
+#include "event_wait.h"
 #include "platform/https_client.h"
 #include "platform/quake_push_client.h"
 #include "platform/sound_platform.h"
@@ -106,26 +107,8 @@ struct Rig {
             });
     }
 
-    // Runs the event loop until `done`; what `done` waits for arrives as an
-    // event, which ends the wait at once. The heartbeat only bounds it.
-    template <class Done> void wait_for(Done done, int bound_ms = 60'000)
-    {
-        QTimer heartbeat;
-        heartbeat.start(20);
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < bound_ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (!done())
-            qFatal("bench: the awaited event never came");
-    }
-
-    void idle_for(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        wait_for([&t, ms] { return t.elapsed() >= ms; }, ms + 1'000);
-    }
+    template <class Done> void wait_for(Done done, int bound_ms = 60'000) { bench::wait_for(done, bound_ms); }
+    void idle_for(int ms) { bench::idle_for(ms); }
 
     // The window is up and its map drawn.
     bool alert_on_screen() const
