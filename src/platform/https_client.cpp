@@ -96,16 +96,21 @@ HttpsReply fetch(const QNetworkRequest &request, int timeout_ms, qint64 max_body
     QByteArray body;
     qint64 received = 0;
 
-    // Takes what has arrived; false once the body is over the cap.
+    // Takes what has arrived; false once the body is over the cap. A sink is
+    // handed what lies within the cap first: it may want no more than that,
+    // however much more arrived at once.
     auto take_available = [&] {
         const QByteArray piece = reply->read(std::min(reply->bytesAvailable(), max_body + 1 - received));
+        const qsizetype within = qsizetype(std::min<qint64>(piece.size(), max_body - received));
         received += piece.size();
+        if (sink && within > 0 && !(*sink)(QByteArrayView(piece).first(within))) {
+            enough = true;
+            return true;
+        }
         if (received > max_body)
             return false;
         if (!sink)
             body += piece;
-        else if (!(*sink)(piece))
-            enough = true;
         return true;
     };
     auto stop = [&] {
